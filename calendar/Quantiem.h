@@ -1,0 +1,49 @@
+// Day numbers of the proleptic Gregorian calendar and validation of date texts.
+// Pure C++: no Qt, no state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Quantiem {
+
+struct Date {
+    int32_t year = 1;
+    int32_t month = 1; // 1..12
+    int32_t day = 1;   // 1..31
+    friend bool operator==(const Date&, const Date&) = default;
+};
+
+// Month lengths January..December in a common year.
+extern const std::array<int32_t, 12> JoursParMois;
+
+bool Bissextile(int32_t year);
+
+// Days from 1 January of year 1 to 1 January of `year`.
+int32_t JoursAvantAnnee(int32_t year);
+
+// Day number of a date: 1 January of year 1 is day 1.
+int32_t Quantieme(const Date& date);
+
+// Length of a month, February of a leap year counted as 29.
+int32_t LongueurMois(int32_t year, int32_t month);
+
+// Reads a ten-character "dd/mm/yyyy" text (with `separator` in place of "/")
+// into a date that exists; nothing when the text names no date.
+std::optional<Date> ConvertirTexte(std::string_view text, char separator = '/');
+
+// Writes a date as "dd/mm/yyyy" with the given separator.
+std::string FormaterDate(const Date& date, char separator = '/');
+
+// True when the text of a date field is an acceptable date: no unfilled
+// position, a year of 1800 or later, and a day that exists.
+bool DateValide(std::string_view text, char separator = '/');
+
+// Reads positions 7 to 10 of a date text as a number, or nothing when they
+// are not four digits.
+std::optional<int32_t> AnneeDuTexte(std::string_view text);
+
+} // namespace Quantiem

@@ -1,0 +1,412 @@
+#include "Unit1.h"
+
+#include "DateText.h"
+#include "FormStorage.h"
+#include "Quantiem.h"
+#include "Services.h"
+#include "Wintop.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TForm1* Form1 = nullptr;
+QString MessageDefil;
+int PositionDefil = 0;
+QDate DateLancement;
+bool PremiereAide = false;
+bool PremierLibelle = false;
+bool PremierTitre = false;
+std::function<void(int)> TerminerProcessus = [](int exitCode) { QCoreApplication::exit(exitCode); };
+
+namespace {
+
+const QColor clLime(0, 255, 0);
+const QColor clYellow(255, 255, 0);
+const QColor clRed(255, 0, 0);
+const QColor clBlue(0, 0, 255);
+const QColor clBlack(0, 0, 0);
+
+const QString kTitreDefaut = QStringLiteral("Zolvar !");
+const QString kAujourdhui = QStringLiteral("Nous sommes le");
+const QString kAutreDate = QStringLiteral("Autre date : ");
+const QString kLibelleDefaut = QStringLiteral("Date prévue pour la Retraite :");
+const QString kDateJDefaut = QStringLiteral("01/04/2001");
+const QString kPasValide = QStringLiteral(" n'est pas une date valide");
+const QString kTitreBoites = QStringLiteral("Zolvar");
+const QString kBlancsDefil = QStringLiteral("     ");
+
+// The two colour schemes of the countdown, chosen by the days left.
+struct Scheme {
+    QString prefix;
+    QColor window;
+    QColor bannerText;
+    QColor clock;
+    int interval;
+    QString mascotHint;
+};
+const Scheme kLoin{QStringLiteral("Nombre de jours avant le jour J = "), clLime, clLime, clYellow,
+                   150, QStringLiteral("Çà approche ...")};
+const Scheme kProche{QStringLiteral("Nombre de jour avant le jour J = "), clYellow, clRed, clLime,
+                     100, QStringLiteral("Youpi !!!")};
+
+// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
+// height stands in.
+QFont windowFont(int pixelHeight, bool bold = false) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
+                        const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    return button;
+}
+
+platform::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place,
+                                  const QString& hint) {
+    auto* field = new platform::MaskEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(place);
+    field->setToolTip(hint);
+    return field;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+
+    FormStorage1 = new FormStorage(this, QStringLiteral("TForm1"));
+    FormStorage1->StoredProps = {QStringLiteral("MsqDepart.Text"), QStringLiteral("Label3.Caption"),
+                                 QStringLiteral("Label1.Caption")};
+    FormStorage1->OnRestorePlacement = [this] { FormStorage1RestorePlacement(); };
+    FormStorage1->OnSavePlacement = [this] { FormStorage1SavePlacement(); };
+
+    Form1 = this;
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    FormStorage1->SaveAtDestruction();
+    if (Form1 == this)
+        Form1 = nullptr;
+    MessageDefil.clear();
+}
+
+void TForm1::buildLayout() {
+    setWindowTitle(kTitreDefaut);
+    setFixedSize(370, 183);
+    move(140, 145);
+    setFont(windowFont(13));
+    setTextColor(this, clBlue);
+    setAutoFillBackground(true);
+    setColor(clLime);
+    setToolTip(QStringLiteral("Youpi !"));
+
+    MsqDate = makeDateField(this, "MsqDate", {13, 30, 83, 24},
+                            QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
+    Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
+    Label3 = makeLabel(this, "Label3", kLibelleDefaut, {13, 63, 205, 16});
+    Label3->setFont(windowFont(13, true));
+    Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
+    MsqDepart = makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
+    MsqDepart->setFont(windowFont(13, true));
+    MsqDepart->setText(kDateJDefaut);
+
+    Timer1 = new platform::Timer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(150);
+
+    Button1 = makeButton(this, "Button1", QStringLiteral("&Actualiser"), {121, 30, 83, 24},
+                         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
+    Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
+                         QStringLiteral("Quitter"));
+    BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/aide.png")));
+    BitBtn1->setIconSize(QSize(16, 13));
+    BitBtn1->setFlat(true);
+
+    RxGIFAnimator1 = new platform::GifAnimator(this);
+    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    RxGIFAnimator1->setGeometry(331, 50, 22, 33);
+    RxGIFAnimator1->load(mascotPath());
+    RxGIFAnimator1->setToolTip(QStringLiteral("Çà approche ..."));
+
+    Timer2 = new platform::Timer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(32000);
+
+    Label1 = makeLabel(this, "Label1", kTitreDefaut, {24, 132, 54, 16});
+    Label1->hide();
+
+    defil = new platform::Panel(this);
+    defil->setObjectName(QStringLiteral("defil"));
+    defil->setGeometry(15, 129, 340, 30);
+    defil->setColor(clBlack);
+    defil->setBevels(platform::BevelStyle::Lowered, platform::BevelStyle::Lowered);
+    defil->setFont(windowFont(24, true));
+    defil->setCaptionColor(clLime);
+
+    AnalogClock1 = new platform::AnalogClock(this);
+    AnalogClock1->setObjectName(QStringLiteral("AnalogClock1"));
+    AnalogClock1->setGeometry(257, 36, 60, 60);
+    AnalogClock1->setBackgroundColor(clYellow);
+    AnalogClock1->setToolTip(QStringLiteral("Horloge"));
+
+    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(defil),
+                       static_cast<QWidget*>(AnalogClock1), static_cast<QWidget*>(RxGIFAnimator1)})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(MsqDate, MsqDepart);
+    setTabOrder(MsqDepart, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, BitBtn1);
+
+    // Wiring.
+    MsqDate->OnChange = [this] { MsqDateChange(); };
+    MsqDepart->OnChange = [this] { MsqDepartChange(); };
+    MsqDate->OnKeyPress = [this](int& key) { MsqDateKeyPress(key); };
+    MsqDepart->OnKeyPress = [this](int& key) { MsqDepartKeyPress(key); };
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer2->OnTimer = [this] { Timer2Timer(); };
+    RxGIFAnimator1->OnDblClick = [this] { RxGIFAnimator1DblClick(); };
+    Label3->installEventFilter(this);
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
+}
+
+QString TForm1::mascotPath() { return QStringLiteral(":/mascot/zolvar.gif"); }
+
+void TForm1::setColor(const QColor& color) {
+    color_ = color;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, color);
+    setPalette(palette);
+}
+
+void TForm1::FormCreate() {
+    const auto& clock = *platform::services().clock;
+    FormStorage1->IniFileName = FormStorage::iniPathFor(QCoreApplication::applicationFilePath());
+    DateLancement = clock.today();
+    setToolTip(platform::formatHintDate(clock.now()));
+    PremiereAide = true;
+    PremierLibelle = true;
+    PremierTitre = true;
+}
+
+void TForm1::FormStorage1RestorePlacement() {
+    setWindowTitle(Label1->text());
+    MsqDate->setText(platform::formatShortDate(platform::services().clock->today()));
+    Button1Click();
+    RxGIFAnimator1->setFrameIndex(13);
+    Timer2->setEnabled(true);
+    MsqDepart->setFocus();
+}
+
+void TForm1::FormStorage1SavePlacement() { PremierPlan(this, false); }
+
+void TForm1::FormCloseQuery(bool& CanClose) {
+    Button1Click();
+    CanClose = platform::dateTextValid(MsqDate->Text()) && platform::dateTextValid(MsqDepart->Text());
+}
+
+void TForm1::FormClose() {
+    Timer1->setEnabled(false);
+    Timer2->setEnabled(false);
+    TerminerProcessus(0);
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::ReportInvalid(platform::MaskEdit* field) {
+    auto& services = platform::services();
+    services.beeper->beep();
+    services.messages->error(this, kTitreBoites, field->Text() + kPasValide);
+    field->setFocus();
+}
+
+bool TForm1::DatesValides() {
+    for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
+        if (!platform::dateTextValid(field->Text())) {
+            ReportInvalid(field);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TForm1::Button1Click() {
+    for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
+        if (!platform::dateTextValid(field->Text())) {
+            PremierPlan(this, false);
+            ReportInvalid(field);
+            return;
+        }
+    }
+    Timer1->setEnabled(false);
+    PremierPlan(this, true);
+
+    const QDate origin = *platform::parseDateText(MsqDate->Text());
+    const QDate target = *platform::parseDateText(MsqDepart->Text());
+    const int32_t d = Quantiem::Quantieme({target.year(), target.month(), target.day()}) -
+                      Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
+    const Scheme& scheme = d >= 2 ? kLoin : kProche;
+
+    MessageDefil = scheme.prefix + QString::number(d) + QStringLiteral(" ...");
+    setColor(scheme.window);
+    defil->setCaptionColor(scheme.bannerText);
+    AnalogClock1->setBackgroundColor(scheme.clock);
+    Timer1->setInterval(scheme.interval);
+    RxGIFAnimator1->setToolTip(scheme.mascotHint);
+    MessageDefil = MessageDefil.trimmed();
+    PositionDefil = 0;
+    Timer1->setEnabled(true);
+}
+
+void TForm1::MsqDateChange() {
+    PremierPlan(this, false);
+    const QString text = MsqDate->Text();
+    if (!platform::dateTextValid(text))
+        return;
+    const bool today = platform::parseDateText(text) == platform::services().clock->today();
+    Label2->setText(today ? kAujourdhui : kAutreDate);
+}
+
+void TForm1::MsqDepartChange() { PremierPlan(this, false); }
+
+void TForm1::MsqDateKeyPress(int& key) {
+    if (key == 13) {
+        key = 0;
+        Button1Click();
+    }
+}
+
+void TForm1::MsqDepartKeyPress(int& key) {
+    if (key == 13) {
+        key = 0;
+        Button1Click();
+    }
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Escape) {
+        for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
+            const QString text = field->Text();
+            if (text.contains(QLatin1Char('_')))
+                continue;
+            // A year that is no number is left alone.
+            const auto year = Quantiem::AnneeDuTexte(text.toStdString());
+            if (year && *year < 1800)
+                field->setText(text.left(6) + QStringLiteral("1800"));
+        }
+    } else if (key == Qt::Key_F1) {
+        BitBtn1Click();
+    }
+}
+
+void TForm1::Timer1Timer() {
+    const auto& clock = *platform::services().clock;
+    const QDate today = clock.today();
+
+    if (today != DateLancement)
+        setToolTip(platform::formatHintDate(clock.now()));
+
+    if (platform::dateTextValid(MsqDate->Text()) &&
+        platform::parseDateText(MsqDate->Text()) != today && Label2->text() != kAutreDate) {
+        Label2->setText(kAujourdhui);
+        MsqDate->setText(platform::formatShortDate(today));
+        if (platform::dateTextValid(MsqDepart->Text())) {
+            Button1Click();
+            PremierPlan(this, false);
+        }
+    }
+
+    const int length = int(MessageDefil.size());
+    const int p = PositionDefil;
+    QString caption;
+    caption.reserve(length + kBlancsDefil.size());
+    caption.append(QStringView(MessageDefil).mid(p));
+    caption.append(kBlancsDefil);
+    caption.append(QStringView(MessageDefil).left(p));
+    defil->setCaption(caption);
+    PositionDefil = p + 1 > length ? 0 : p + 1;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Only the first delivery of a key counts, not its way up to parents.
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            target = this;
+        if (watched == target && (target == this || isAncestorOf(target))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            FormKeyDown(key->key(), key->modifiers());
+        }
+        return false;
+    }
+    if (watched == Label3 && event->type() == QEvent::MouseButtonDblClick) {
+        Label3DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Only the bare background: a double-click that a control let through
+    // (a label, the banner) starts nothing.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
+        FormDblClick();
+    event->accept();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    // The settings are restored at the first showing, before the window is
+    // on screen.
+    if (!FormStorage1->Restored())
+        FormStorage1->RestoreFormPlacement();
+    QWidget::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (!CanClose) {
+        event->ignore();
+        return;
+    }
+    FormStorage1->SaveFormPlacement();
+    event->accept();
+    FormClose();
+}

@@ -1,0 +1,5 @@
+#include "Wintop.h"
+
+#include "Services.h"
+
+void PremierPlan(QWidget* window, bool on) { platform::services().topmost->setTopmost(window, on); }

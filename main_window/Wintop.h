@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Puts the window above all others (on) or back among them (off), without
+// moving or resizing it; a hidden window is shown.
+void PremierPlan(QWidget* window, bool on);

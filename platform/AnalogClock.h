@@ -1,0 +1,31 @@
+// Analog clock face: shows the time of platform::services().clock and
+// repaints itself once a second. The program only sets its background.
+#pragma once
+
+#include "Timer.h"
+
+#include <QColor>
+#include <QWidget>
+
+namespace platform {
+
+class AnalogClock : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnalogClock(QWidget* parent = nullptr);
+
+    QColor backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor& color);
+
+    // The once-a-second timer (driven by tests).
+    Timer& secondTimer() { return secondTimer_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor background_{255, 255, 0};
+    Timer secondTimer_;
+};
+
+} // namespace platform

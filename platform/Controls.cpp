@@ -1,0 +1,101 @@
+#include "Controls.h"
+
+#include <QPainter>
+
+namespace platform {
+
+void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
+    if (style == BevelStyle::None)
+        return;
+    const QColor light(255, 255, 255);
+    const QColor dark(128, 128, 128);
+    const QColor topLeft = style == BevelStyle::Lowered ? dark : light;
+    const QColor bottomRight = style == BevelStyle::Lowered ? light : dark;
+    painter.setPen(topLeft);
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+}
+
+Panel::Panel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Panel::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void Panel::setBevels(BevelStyle outer, BevelStyle inner) {
+    outer_ = outer;
+    inner_ = inner;
+    update();
+}
+
+int Panel::bevelWidth() const {
+    return (outer_ != BevelStyle::None ? 1 : 0) + (inner_ != BevelStyle::None ? 1 : 0);
+}
+
+void Panel::setCaption(const QString& caption) {
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void Panel::setCaptionColor(const QColor& color) {
+    if (color == captionColor_)
+        return;
+    captionColor_ = color;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), color_);
+    QRect r = rect();
+    drawBevel(painter, r, outer_);
+    if (outer_ != BevelStyle::None)
+        r.adjust(1, 1, -1, -1);
+    drawBevel(painter, r, inner_);
+    if (inner_ != BevelStyle::None)
+        r.adjust(1, 1, -1, -1);
+    if (!caption_.isEmpty()) {
+        painter.setClipRect(r);
+        painter.setPen(captionColor_);
+        painter.setFont(font());
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+    }
+}
+
+Bevel::Bevel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Bevel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect();
+    drawBevel(painter, r, BevelStyle::Lowered);
+    drawBevel(painter, r.adjusted(1, 1, -1, -1), BevelStyle::Raised);
+}
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::setBrushColor(const QColor& color) {
+    brush_ = color;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(brush_);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+// Small stand-ins for the classic controls the windows are laid out with:
+// a panel or bevel with lowered or raised edges, and a filled shape.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+namespace platform {
+
+enum class BevelStyle { None, Lowered, Raised };
+
+// Draws one-pixel three-dimensional edges inside `rect`.
+void drawBevel(class QPainter& painter, QRect rect, BevelStyle style);
+
+// A plain rectangle with optional outer and inner bevels and a background.
+class Panel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget* parent = nullptr);
+    void setColor(const QColor& color);
+    QColor color() const { return color_; }
+    void setBevels(BevelStyle outer, BevelStyle inner);
+
+    // One line of text, left-aligned and vertically centred, clipped at the
+    // panel's edge.
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+    QColor captionColor() const { return captionColor_; }
+    void setCaptionColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // Bevels take this many pixels from each edge.
+    int bevelWidth() const;
+
+private:
+    QColor color_{240, 240, 240};
+    BevelStyle outer_ = BevelStyle::Raised;
+    BevelStyle inner_ = BevelStyle::None;
+    QString caption_;
+    QColor captionColor_{0, 0, 0};
+};
+
+// A frame shape drawn around an area (the dialog's etched box).
+class Bevel : public QWidget {
+    Q_OBJECT
+public:
+    explicit Bevel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// An ellipse with a fill and a thin outline; mouse events pass through.
+class Shape : public QWidget {
+    Q_OBJECT
+public:
+    explicit Shape(QWidget* parent = nullptr);
+    void setBrushColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor brush_{255, 255, 255};
+};
+
+} // namespace platform

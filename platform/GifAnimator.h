@@ -1,0 +1,54 @@
+// Animated picture: shows the frames of a GIF at its top-left corner,
+// unscaled, transparent pixels see-through; each frame stays for its own
+// delay, and the sequence loops.
+#pragma once
+
+#include "Timer.h"
+
+#include <QImage>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class GifAnimator : public QWidget {
+    Q_OBJECT
+public:
+    explicit GifAnimator(QWidget* parent = nullptr);
+
+    // Loads every frame of a GIF (a file or ":/resource" path).
+    bool load(const QString& path);
+
+    bool Animate() const { return animate_; }
+    void setAnimate(bool on);
+
+    int FrameIndex() const { return frameIndex_; }
+    // Shows that frame at once and times it anew; out of range: ignored.
+    void setFrameIndex(int index);
+    int FrameCount() const { return int(frames_.size()); }
+    // Delay of a frame in milliseconds as the animation uses it.
+    int frameDelay(int index) const;
+
+    std::function<void()> OnDblClick;
+
+    Timer& frameTimer() { return frameTimer_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void nextFrame();
+    void schedule();
+
+    QVector<QImage> frames_;
+    QVector<int> delays_;
+    int frameIndex_ = 0;
+    bool animate_ = true;
+    Timer frameTimer_;
+};
+
+} // namespace platform

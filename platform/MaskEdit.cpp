@@ -1,0 +1,63 @@
+#include "MaskEdit.h"
+
+#include "DateText.h"
+
+#include <QKeyEvent>
+
+namespace platform {
+
+MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
+    const QChar sep = dateSeparator();
+    // "9" is a required digit; the separator stands as a literal.
+    QString mask = QStringLiteral("99") + QLatin1Char('\\') + sep + QStringLiteral("99") +
+                   QLatin1Char('\\') + sep + QStringLiteral("9999;_");
+    setInputMask(mask);
+    setMaxLength(10);
+    lastText_ = displayText();
+    revertText_ = lastText_;
+    connect(this, &QLineEdit::textChanged, this, [this] { textMayHaveChanged(); });
+}
+
+void MaskEdit::setText(const QString& text) {
+    QLineEdit::setText(text);
+    revertText_ = displayText();
+    textMayHaveChanged();
+}
+
+void MaskEdit::textMayHaveChanged() {
+    const QString now = displayText();
+    if (now == lastText_)
+        return;
+    lastText_ = now;
+    if (OnChange)
+        OnChange();
+}
+
+void MaskEdit::focusInEvent(QFocusEvent* event) {
+    revertText_ = displayText();
+    QLineEdit::focusInEvent(event);
+}
+
+void MaskEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        int key = 13;
+        if (OnKeyPress)
+            OnKeyPress(key);
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (displayText() != revertText_) {
+            setText(revertText_);
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace platform

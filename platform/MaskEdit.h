@@ -1,0 +1,41 @@
+// A date field: a ten-character text "dd/mm/yyyy" whose digit positions show
+// "_" until filled, the separators fixed. OnChange runs once for every real
+// change of the text, typed or set by the program; OnKeyPress sees Enter
+// first and may consume it. Esc brings back the text the field had when it
+// got the focus or when the program last set it.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+namespace platform {
+
+class MaskEdit : public QLineEdit {
+    Q_OBJECT
+    // Shadows QLineEdit's property so that stored settings go through setText.
+    Q_PROPERTY(QString text READ Text WRITE setText)
+public:
+    explicit MaskEdit(QWidget* parent = nullptr);
+
+    // The text as shown, "_" in every unfilled position.
+    QString Text() const { return displayText(); }
+    // Sets the text as the program does: fitted into the mask, and it becomes
+    // the text that Esc returns to.
+    void setText(const QString& text);
+
+    std::function<void()> OnChange;
+    // Receives the character code of Enter (13); setting it to 0 consumes it.
+    std::function<void(int& key)> OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void textMayHaveChanged();
+
+    QString lastText_;
+    QString revertText_;
+};
+
+} // namespace platform

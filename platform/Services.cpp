@@ -1,0 +1,76 @@
+#include "Services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
+#include <random>
+
+namespace platform {
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class SystemBeeper final : public Beeper {
+public:
+    void beep() override { QApplication::beep(); }
+};
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+};
+
+class WindowManagerTopmost final : public TopmostSwitch {
+public:
+    void setTopmost(QWidget* window, bool on) override {
+        if (!window)
+            return;
+        if (window->isHidden())
+            window->show();
+        // Switch the hint on the native window: QWidget::setWindowFlags would
+        // unmap and map the window again.
+        if (QWindow* handle = window->windowHandle())
+            handle->setFlag(Qt::WindowStaysOnTopHint, on);
+    }
+};
+
+class MersenneRandom final : public RandomSource {
+public:
+    void randomize(uint32_t seed) override { engine_.seed(seed); }
+    int random(int bound) override {
+        if (bound <= 0)
+            return 0;
+        return std::uniform_int_distribution<int>(0, bound - 1)(engine_);
+    }
+
+private:
+    std::mt19937 engine_{5489u};
+};
+
+Services realServices() {
+    static SystemClock clock;
+    static SystemBeeper beeper;
+    static QtMessageBoxes messages;
+    static WindowManagerTopmost topmost;
+    static MersenneRandom random;
+    return Services{&clock, &beeper, &messages, &topmost, &random};
+}
+
+} // namespace
+
+Services& services() {
+    static Services current = realServices();
+    return current;
+}
+
+void resetServices() { services() = realServices(); }
+
+} // namespace platform

@@ -1,0 +1,61 @@
+// The program reaches time, randomness, sound, message boxes and the
+// always-on-top switch only through these small interfaces, so that tests can
+// stand on any date and drive everything without a real desktop.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+};
+
+class Beeper {
+public:
+    virtual ~Beeper() = default;
+    virtual void beep() = 0;
+};
+
+// Modal boxes with one OK button and the error icon; text always plain.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+class TopmostSwitch {
+public:
+    virtual ~TopmostSwitch() = default;
+    virtual void setTopmost(QWidget* window, bool on) = 0;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void randomize(uint32_t seed) = 0;
+    // An integer from 0 to bound - 1, all equally likely.
+    virtual int random(int bound) = 0;
+};
+
+struct Services {
+    Clock* clock = nullptr;
+    Beeper* beeper = nullptr;
+    MessageBoxes* messages = nullptr;
+    TopmostSwitch* topmost = nullptr;
+    RandomSource* random = nullptr;
+};
+
+// The services in force: the real ones unless a test replaced some.
+Services& services();
+// Puts back the real services.
+void resetServices();
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "DateText.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(DateText, FrenchWritesDayMonthYearWithSlashes) {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(dateSeparator(), QLatin1Char('/'));
+    EXPECT_EQ(formatShortDate(QDate(2000, 12, 14)), QStringLiteral("14/12/2000"));
+    EXPECT_EQ(formatHintDate(QDateTime(QDate(2000, 12, 14), QTime(23, 59))),
+              QStringLiteral("jeudi, 14/12/2000"));
+    EXPECT_EQ(parseDateText(QStringLiteral("29/02/2000")), QDate(2000, 2, 29));
+}
+
+TEST(DateText, MonthFirstLocaleStillWritesDayFirst) {
+    // An American locale orders month first; the program's own texts must
+    // keep naming the same day.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(formatShortDate(QDate(2001, 4, 13)), QStringLiteral("13/04/2001"));
+    EXPECT_TRUE(dateTextValid(formatShortDate(QDate(2001, 4, 13))));
+    EXPECT_EQ(formatHintDate(QDateTime(QDate(2001, 4, 13), QTime(8, 0))),
+              QStringLiteral("friday, 13/04/2001"));
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
+TEST(DateText, LowersOnlyAsciiLetters) {
+    EXPECT_EQ(lowerAsciiLetters(QStringLiteral("ÉTÉ Jeudi")), QStringLiteral("ÉtÉ jeudi"));
+}

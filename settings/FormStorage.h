@@ -1,0 +1,48 @@
+// The main window's settings store: keeps the window placement and a few
+// control properties in an INI file, restoring them at the window's first
+// showing and saving them when it closes.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class FormStorage : public QObject {
+    Q_OBJECT
+public:
+    // `form` is the window whose placement and children are stored; the
+    // section is named after its class ("TForm1").
+    explicit FormStorage(QWidget* form, const QString& section);
+
+    QString IniFileName;
+    // "Component.Property" entries, e.g. "MsqDepart.Text".
+    QStringList StoredProps;
+
+    std::function<void()> OnRestorePlacement;
+    std::function<void()> OnSavePlacement;
+
+    // Reads placement and stored properties, then raises OnRestorePlacement.
+    void RestoreFormPlacement();
+    // Writes the ten keys (Visible "0"), then raises OnSavePlacement.
+    void SaveFormPlacement();
+    // At the destruction of the window: saves (Visible "1") only if no save
+    // has succeeded since the last restore.
+    void SaveAtDestruction();
+
+    bool Restored() const { return restored_; }
+    bool Saved() const { return saved_; }
+
+    // The settings file of the running program: the executable's real path
+    // with its extension replaced by (or extended with) ".ini".
+    static QString iniPathFor(const QString& executablePath);
+
+private:
+    QWidget* form_;
+    QString section_;
+    bool restored_ = false;
+    bool saved_ = false;
+    bool destroying_ = false;
+};

@@ -1,0 +1,125 @@
+// Test stand-ins for the platform services, and a fixture that installs them.
+#pragma once
+
+#include "Services.h"
+#include "Timer.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fakes {
+
+class FakeClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return now_; }
+    void set(const QDateTime& moment) { now_ = moment; }
+    void set(const QDate& date, const QTime& time = QTime(12, 0)) { now_ = QDateTime(date, time); }
+    void advance(qint64 milliseconds) { now_ = now_.addMSecs(milliseconds); }
+
+private:
+    QDateTime now_{QDate(2000, 12, 14), QTime(12, 0)};
+};
+
+class CountingBeeper final : public platform::Beeper {
+public:
+    void beep() override {
+        ++count;
+        if (log)
+            log->push_back(QStringLiteral("beep"));
+    }
+    int count = 0;
+    QStringList* log = nullptr;
+};
+
+struct ShownBox {
+    QPointer<QWidget> parent;
+    QString title;
+    QString text;
+};
+
+// Records message boxes instead of showing them; an optional reaction runs
+// while the "box" is open, as a nested loop would let timers run.
+class RecordingMessageBoxes final : public platform::MessageBoxes {
+public:
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        shown.push_back({parent, title, text});
+        if (log)
+            log->push_back(QStringLiteral("box:") + text);
+        if (whileOpen)
+            whileOpen();
+    }
+    std::vector<ShownBox> shown;
+    std::function<void()> whileOpen;
+    QStringList* log = nullptr;
+};
+
+class RecordingTopmost final : public platform::TopmostSwitch {
+public:
+    void setTopmost(QWidget* window, bool on) override {
+        if (window && window->isHidden())
+            window->show();
+        state = on;
+        switches.push_back(on);
+        if (log)
+            log->push_back(on ? QStringLiteral("topmost:on") : QStringLiteral("topmost:off"));
+    }
+    bool state = false;
+    std::vector<bool> switches;
+    QStringList* log = nullptr;
+};
+
+// Draws from a script when one is given, else from a fixed-seed engine.
+class ScriptedRandom final : public platform::RandomSource {
+public:
+    void randomize(uint32_t seed) override {
+        seeds.push_back(seed);
+        state_ = seed;
+    }
+    int random(int bound) override {
+        if (!script.empty()) {
+            const int value = script.front();
+            script.pop_front();
+            return value;
+        }
+        state_ = state_ * 1103515245u + 12345u;
+        return bound > 0 ? int((state_ >> 8) % uint32_t(bound)) : 0;
+    }
+    std::deque<int> script;
+    std::vector<uint32_t> seeds;
+
+private:
+    uint32_t state_ = 1;
+};
+
+// Installs every fake, drives all timers by hand and pins the French locale.
+class PlatformFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Timer::setDriven(true);
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        auto& s = platform::services();
+        s.clock = &clock;
+        s.beeper = &beeper;
+        s.messages = &boxes;
+        s.topmost = &topmost;
+        s.random = &random;
+    }
+    void TearDown() override {
+        platform::resetServices();
+        platform::Timer::setDriven(false);
+    }
+
+    FakeClock clock;
+    CountingBeeper beeper;
+    RecordingMessageBoxes boxes;
+    RecordingTopmost topmost;
+    ScriptedRandom random;
+};
+
+} // namespace fakes
