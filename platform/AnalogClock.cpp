@@ -1,12 +1,19 @@
 #include "AnalogClock.h"
 
+#include "Controls.h"
 #include "Services.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QTime>
+#include <QtMath>
 
 namespace platform {
 
 AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
+    // The face covers every pixel, so the parent never has to repaint behind
+    // the clock on each tick.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     secondTimer_.setInterval(1000);
     secondTimer_.OnTimer = [this] { update(); };
     secondTimer_.setEnabled(true);
@@ -19,10 +26,86 @@ void AnalogClock::setBackgroundColor(const QColor& color) {
     update();
 }
 
+namespace {
+
+// A hand as a tapered polygon pointing to 12 o'clock; the painter is rotated
+// to the hand's angle. `tail` is how far it reaches past the centre.
+void drawHand(QPainter& painter, qreal length, qreal tail, qreal halfWidth, const QColor& color) {
+    QPainterPath path;
+    path.moveTo(-halfWidth, tail);
+    path.lineTo(halfWidth, tail);
+    path.lineTo(halfWidth * 0.5, -length);
+    path.lineTo(-halfWidth * 0.5, -length);
+    path.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(path);
+}
+
+} // namespace
+
 void AnalogClock::paintEvent(QPaintEvent*) {
-    // Placeholder face until the real one lands.
     QPainter painter(this);
     painter.fillRect(rect(), background_);
+    // Crisp one-pixel bevel first, before antialiasing softens the rest.
+    drawBevel(painter, rect(), BevelStyle::Lowered);
+
+    const QTime time = services().clock->now().time();
+    const qreal side = qMin(width(), height()) - 4;
+    if (side < 8)
+        return;
+    const qreal radius = side / 2;
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(QRectF(rect()).center());
+
+    // Face: a thin dark rim.
+    painter.setPen(QPen(QColor(64, 64, 64), qMax<qreal>(1.0, radius / 28)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(0, 0), radius - 0.5, radius - 0.5);
+
+    // Minute ticks as small dots, hour ticks as short bars.
+    for (int minute = 0; minute < 60; ++minute) {
+        painter.save();
+        painter.rotate(minute * 6.0);
+        if (minute % 5 == 0) {
+            painter.setPen(
+                QPen(QColor(0, 0, 0), qMax<qreal>(1.5, radius / 14), Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(0, -radius * 0.92), QPointF(0, -radius * 0.74));
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0));
+            painter.drawEllipse(QPointF(0, -radius * 0.86), radius / 40 + 0.4, radius / 40 + 0.4);
+        }
+        painter.restore();
+    }
+
+    const qreal seconds = time.second();
+    const qreal minutes = time.minute() + seconds / 60.0;
+    const qreal hours = (time.hour() % 12) + minutes / 60.0;
+
+    painter.save();
+    painter.rotate(hours * 30.0);
+    drawHand(painter, radius * 0.5, radius * 0.1, qMax<qreal>(1.5, radius / 11), hourHandColor());
+    painter.restore();
+
+    painter.save();
+    painter.rotate(minutes * 6.0);
+    drawHand(painter, radius * 0.78, radius * 0.1, qMax<qreal>(1.2, radius / 15),
+             minuteHandColor());
+    painter.restore();
+
+    painter.save();
+    painter.rotate(seconds * 6.0);
+    painter.setPen(
+        QPen(secondHandColor(), qMax<qreal>(2.0, radius / 20), Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0, radius * 0.18), QPointF(0, -radius * 0.84));
+    painter.restore();
+
+    // Centre cap over the hands' roots.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(secondHandColor());
+    painter.drawEllipse(QPointF(0, 0), radius / 12 + 0.5, radius / 12 + 0.5);
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace platform {
 
 class AnalogClock : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit AnalogClock(QWidget* parent = nullptr);
 
     QColor backgroundColor() const { return background_; }
@@ -20,10 +20,15 @@ public:
     // The once-a-second timer (driven by tests).
     Timer& secondTimer() { return secondTimer_; }
 
-protected:
+    // Colours of the hands, so that callers and tests need not guess them.
+    static QColor hourHandColor() { return QColor(0, 0, 0); }
+    static QColor minuteHandColor() { return QColor(0, 0, 128); }
+    static QColor secondHandColor() { return QColor(255, 0, 0); }
+
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor background_{255, 255, 0};
     Timer secondTimer_;
 };
