@@ -71,11 +71,12 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* label = new QLabel(caption, parent);
+platform::Label* makeLabel(QWidget* parent, const char* name, const QString& caption,
+                          QRect place) {
+    auto* label = new platform::Label(QString(), parent);
     label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
+    label->setText(caption);
     return label;
 }
 
@@ -137,6 +138,7 @@ void TForm1::buildLayout() {
     Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
     Label3 = makeLabel(this, "Label3", kLibelleDefaut, {13, 63, 205, 16});
     Label3->setFont(windowFont(13, true));
+    Label3->setText(Label3->text());
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
     MsqDepart = makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
     MsqDepart->setFont(windowFont(13, true));
@@ -227,7 +229,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormStorage1RestorePlacement() {
-    setWindowTitle(Label1->text());
+    platform::setPlainWindowTitle(this, Label1->text());
     MsqDate->setText(platform::formatShortDate(platform::services().clock->today()));
     Button1Click();
     RxGIFAnimator1->setFrameIndex(13);

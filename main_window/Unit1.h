@@ -24,8 +24,8 @@ public:
 
     // Controls, in the order the window declares them.
     platform::MaskEdit* MsqDate;
-    QLabel* Label2;
-    QLabel* Label3;
+    platform::Label* Label2;
+    platform::Label* Label3;
     platform::MaskEdit* MsqDepart;
     platform::Timer* Timer1;
     FormStorage* FormStorage1 = nullptr;
@@ -34,7 +34,7 @@ public:
     QPushButton* BitBtn1;
     platform::GifAnimator* RxGIFAnimator1;
     platform::Timer* Timer2;
-    QLabel* Label1;
+    platform::Label* Label1;
     platform::Panel* defil;
     platform::AnalogClock* AnalogClock1;
 

@@ -98,4 +98,26 @@ void Shape::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setText(caption);
+}
+
+void Label::setText(const QString& caption) {
+    QLabel::setText(caption);
+    resize(sizeHint().width(), height());
+}
+
+void setPlainWindowTitle(QWidget* window, const QString& title) {
+    QString escaped = title;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    window->setWindowTitle(escaped);
+}
+
+QString plainWindowTitle(const QWidget* window) {
+    QString title = window->windowTitle();
+    title.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
+    return title;
+}
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 namespace platform {
@@ -64,5 +65,19 @@ protected:
 private:
     QColor brush_{255, 255, 255};
 };
+
+// A one-line label that sizes its width to its caption, shown as plain text.
+class Label : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+public:
+    explicit Label(const QString& caption, QWidget* parent = nullptr);
+    void setText(const QString& caption);
+};
+
+// Window titles are plain text too: Qt would take "[*]" for its
+// modified-document placeholder.
+void setPlainWindowTitle(QWidget* window, const QString& title);
+QString plainWindowTitle(const QWidget* window);
 
 } // namespace platform

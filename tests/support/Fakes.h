@@ -1,6 +1,7 @@
 // Test stand-ins for the platform services, and a fixture that installs them.
 #pragma once
 
+#include "QtPrinters.h"
 #include "Services.h"
 #include "Timer.h"
 
