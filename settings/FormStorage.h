@@ -4,15 +4,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QWidget;
+class SettingsFile;
 
 class FormStorage : public QObject {
     Q_OBJECT
-public:
+  public:
     // `form` is the window whose placement and children are stored; the
     // section is named after its class ("TForm1").
     explicit FormStorage(QWidget* form, const QString& section);
@@ -39,10 +41,26 @@ public:
     // with its extension replaced by (or extended with) ".ini".
     static QString iniPathFor(const QString& executablePath);
 
-private:
+    // The key that holds `name` for the primary screen's size, e.g.
+    // "NormPos(1024x768)".
+    static QString screenSizeKey(const QString& name);
+
+  private:
+    struct Binding;
+    bool bind(const QString& entry, Binding& binding) const;
+    QString absolutePath() const;
+    void restorePlacement(const SettingsFile& file);
+    void restoreState(const SettingsFile& file);
+    void restoreProperties(const SettingsFile& file);
+
     QWidget* form_;
     QString section_;
     bool restored_ = false;
     bool saved_ = false;
     bool destroying_ = false;
+    // Window-system placement values with no meaning on X11, kept as read
+    // and written back.
+    int flags_ = 0;
+    QPoint minPosition_{-1, -1};
+    QPoint maxPosition_{-1, -1};
 };

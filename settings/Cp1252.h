@@ -1,0 +1,20 @@
+// Windows-1252, the code page of the settings file, to and from Unicode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+// Every byte decodes: the five bytes that Windows-1252 leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value,
+// as Windows itself does, so that any file's bytes survive a read and a
+// write.
+std::u32string decode(std::string_view bytes);
+
+// A character that Windows-1252 cannot hold is written as `replacement`
+// ('?', the Windows default character): the file stays a valid
+// Windows-1252 file instead of getting bytes of another encoding.
+std::string encode(std::u32string_view text, char replacement = '?');
+
+} // namespace cp1252
