@@ -1,8 +1,142 @@
 #include "Aide.h"
 
+#include "Unit3.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+namespace {
+
+// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
+// height stands in.
+QFont dialogFont(int pixelHeight) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QString readHelpText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    // The file ends its last line; the memo would show an empty line more.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Aide de Zolvar"));
+    setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
+    setFixedSize(277, 273);
+    move(281, 136);
+    setFont(dialogFont(13));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(palette);
+
+    Panel1 = new platform::Panel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 235, 277, 38);
+    Panel1->setColor(palette.color(QPalette::Button));
+    Panel1->setBevels(platform::BevelStyle::Raised, platform::BevelStyle::None);
+
+    MoAide = new QPlainTextEdit(this);
+    MoAide->setObjectName(QStringLiteral("MoAide"));
+    MoAide->setGeometry(0, 0, 277, 235);
+    MoAide->setReadOnly(true);
+    MoAide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    MoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MoAide->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MoAide->setFont(dialogFont(13));
+    QPalette memo = MoAide->palette();
+    memo.setColor(QPalette::Base, QColor(255, 255, 0));
+    memo.setColor(QPalette::Text, QColor(0, 0, 255));
+    MoAide->setPalette(memo);
+    MoAide->setPlainText(readHelpText(helpTextPath()));
+
+    BtnOk = new QPushButton(QStringLiteral("OK"), Panel1);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnOk->setGeometry(94, 7, 89, 23);
+    BtnOk->setDefault(true);
+    connect(BtnOk, &QPushButton::clicked, this, &TForm2::accept);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(picturePath()));
+    Image1->setGeometry(241, 3, 32, 32);
+
+    // The strip comes first in the tab order, the memo second.
+    setTabOrder(BtnOk, MoAide);
+
+    // Key preview: the window sees the keys of all its controls first.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+QString TForm2::helpTextPath() {
+    return QStringLiteral(":/pictures/help_text.txt");
+}
+
+QString TForm2::picturePath() {
+    return QStringLiteral(":/pictures/help_picture.xpm");
+}
+
+void TForm2::FormShow() {
+    BtnOk->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::FormKeyDown(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Escape)
+        reject();
+}
+
+void TForm2::accept() {
+    done(kModalOk);
+}
+
+void TForm2::reject() {
+    done(kModalCancel);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Only the first delivery of a key counts, not its way up to parents.
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target->window() != this)
+            target = this;
+        if (watched == target) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool wasVisible = isVisible();
+            FormKeyDown(key->key(), key->modifiers());
+            // Once the window has closed the key has nothing left to do.
+            if (wasVisible && !isVisible())
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,12 +1,42 @@
-// The help window.
+// The help window: the fixed help text in a read-only memo, above a strip
+// with the OK button and the program's picture.
 #pragma once
+
+#include "Controls.h"
 
 #include <QDialog>
 
+class QEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QShowEvent;
+
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(QWidget* parent = nullptr);
+
+    platform::Panel* Panel1;
+    QPlainTextEdit* MoAide;
+    QPushButton* BtnOk;
+    QLabel* Image1;
+
+    // Puts the focus on OK at every showing.
+    void FormShow();
+    // Sees every key before the focused control: Esc closes the window.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Where the help text and the picture are read from.
+    static QString helpTextPath();
+    static QString picturePath();
+
+    void accept() override;
+    void reject() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TForm2* Form2;

@@ -1,20 +1,235 @@
 #include "Unit3.h"
 
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QValidator>
+#include <exception>
+
 TBtnBottomDlg* BtnBottomDlg = nullptr;
 
-TBtnBottomDlg::TBtnBottomDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("BtnBottomDlg"));
-    setWindowTitle(QStringLiteral("Boîte de saisie"));
+namespace {
+
+// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
+// height stands in.
+QFont dialogFont(int pixelHeight) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    return font;
 }
+
+// The 27 characters that Windows-1252 puts at 0x80-0x9F in place of the C1
+// controls.
+constexpr char16_t kCp1252Extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
+                                      0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+                                      0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+
+} // namespace
+
+bool storableCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    // A line break or a NUL would end the value in the settings file.
+    if (u == u'\0' || u == u'\n' || u == u'\r')
+        return false;
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return true;
+    for (char16_t extra : kCp1252Extras)
+        if (u == extra)
+            return true;
+    return false;
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void setWindowCaption(QWidget* window, const QString& caption) {
+    QString escaped = caption;
+    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    window->setWindowTitle(escaped);
+}
+
+QString windowCaption(const QWidget* window) {
+    QString caption = window->windowTitle();
+    caption.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
+    return caption;
+}
+
+// Judges every change of the field's text against the last accepted one.
+class LimitedLineEditValidator final : public QValidator {
+  public:
+    LimitedLineEditValidator(QObject* parent, const int& limit, const QString& accepted,
+                             const QSet<QString>& history)
+        : QValidator(parent), limit_(limit), accepted_(accepted), history_(history) {}
+
+    State validate(QString& input, int&) const override {
+        // Undo and redo only bring back texts the field already held.
+        if (input == accepted_ || history_.contains(input))
+            return Acceptable;
+        return LimitedLineEdit::insertionAllowed(accepted_, input, limit_) ? Acceptable : Invalid;
+    }
+
+  private:
+    const int& limit_;
+    const QString& accepted_;
+    const QSet<QString>& history_;
+};
+
+LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new LimitedLineEditValidator(this, limit_, accepted_, history_));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        accepted_ = text;
+        history_.insert(text);
+    });
+}
+
+void LimitedLineEdit::setText(const QString& text) {
+    history_.clear();
+    history_.insert(text);
+    accepted_ = text;
+    QLineEdit::setText(text);
+}
+
+bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& next, int limit) {
+    // What changed is what lies between the common beginning and the common
+    // end of the two texts.
+    const qsizetype shorter = qMin(current.size(), next.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && current.at(prefix) == next.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           current.at(current.size() - 1 - suffix) == next.at(next.size() - 1 - suffix))
+        ++suffix;
+    const qsizetype inserted = next.size() - prefix - suffix;
+    if (inserted <= 0)
+        return true;
+    if (next.size() > limit)
+        return false;
+    for (qsizetype i = prefix; i < prefix + inserted; ++i)
+        if (!storableCharacter(next.at(i)))
+            return false;
+    return true;
+}
+
+TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("BtnBottomDlg"));
+    setWindowCaption(this, QStringLiteral("Boîte de saisie"));
+    setFixedSize(317, 140);
+    move(329, 216);
+    setFont(dialogFont(11));
+    QPalette palette = this->palette();
+    const QColor clBlue(0, 0, 255);
+    palette.setColor(QPalette::WindowText, clBlue);
+    palette.setColor(QPalette::ButtonText, clBlue);
+    palette.setColor(QPalette::Text, clBlue);
+    setPalette(palette);
+
+    Bevel1 = new platform::Bevel(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(8, 7, 300, 80);
+
+    BtOK = new QPushButton(QStringLiteral("&OK"), this);
+    BtOK->setObjectName(QStringLiteral("BtOK"));
+    BtOK->setGeometry(75, 103, 77, 27);
+    BtOK->setToolTip(QStringLiteral("Valide la saisie"));
+    BtOK->setDefault(true);
+    connect(BtOK, &QPushButton::clicked, this, &TBtnBottomDlg::accept);
+
+    BtAnnul = new QPushButton(QStringLiteral("&Annuler"), this);
+    BtAnnul->setObjectName(QStringLiteral("BtAnnul"));
+    BtAnnul->setGeometry(165, 103, 77, 27);
+    BtAnnul->setToolTip(QStringLiteral("Annule la saisie"));
+    connect(BtAnnul, &QPushButton::clicked, this, &TBtnBottomDlg::reject);
+
+    TxtSaisie = new LimitedLineEdit(this);
+    TxtSaisie->setObjectName(QStringLiteral("TxtSaisie"));
+    TxtSaisie->setGeometry(24, 56, 268, 20);
+    TxtSaisie->setLimit(30);
+
+    LblSaisie = new QLabel(this);
+    LblSaisie->setObjectName(QStringLiteral("LblSaisie"));
+    LblSaisie->setTextFormat(Qt::PlainText);
+    LblSaisie->move(24, 18);
+    setPrompt(QStringLiteral("Entrez le libellé :"));
+
+    setTabOrder(BtOK, BtAnnul);
+    setTabOrder(BtAnnul, TxtSaisie);
+}
+
+void TBtnBottomDlg::setPrompt(const QString& prompt) {
+    LblSaisie->setText(prompt);
+    LblSaisie->adjustSize();
+}
+
+void TBtnBottomDlg::FormActivate() {
+    TxtSaisie->setFocus(Qt::ActiveWindowFocusReason);
+    // The old text is selected, so that typing replaces it at once.
+    TxtSaisie->selectAll();
+}
+
+void TBtnBottomDlg::accept() {
+    done(kModalOk);
+}
+
+void TBtnBottomDlg::reject() {
+    done(kModalCancel);
+}
+
+bool TBtnBottomDlg::event(QEvent* event) {
+    // Only the activation that follows a showing counts: coming back from
+    // another application leaves the focus where the user put it.
+    if (event->type() == QEvent::WindowActivate && !activatedSinceShow_) {
+        activatedSinceShow_ = true;
+        FormActivate();
+    }
+    return QDialog::event(event);
+}
+
+void TBtnBottomDlg::showEvent(QShowEvent* event) {
+    activatedSinceShow_ = false;
+    QDialog::showEvent(event);
+}
+
+namespace {
+
+// A window that has never been on screen has no frame yet; it will get the
+// same decorations as the main window, so that one's frame stands in.
+QSize outerSize(const QWidget* window, const QWidget* mainWindow) {
+    const QRect frame = window->frameGeometry();
+    if (frame.size() != window->size() || window->windowFlags() & Qt::FramelessWindowHint)
+        return frame.size();
+    const QSize mainFrame = mainWindow->frameGeometry().size() - mainWindow->size();
+    return window->size() + mainFrame;
+}
+
+} // namespace
 
 void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
     if (!window || !mainWindow)
         return;
-    const QRect main = mainWindow->frameGeometry();
-    const QRect own = window->frameGeometry();
-    // Integer division truncates toward zero, as the halving must.
-    const int left = main.left() + (main.width() - own.width()) / 2;
-    window->move(left, window->frameGeometry().top());
-    const int top = main.top() + (main.height() - own.height()) / 2;
-    window->move(window->frameGeometry().left(), top);
+    try {
+        const QRect main = mainWindow->frameGeometry();
+        const QSize own = outerSize(window, mainWindow);
+        // Integer division truncates toward zero, as the halving must.
+        const int left = main.left() + (main.width() - own.width()) / 2;
+        window->move(left, window->frameGeometry().top());
+        const int top = main.top() + (main.height() - own.height()) / 2;
+        window->move(window->frameGeometry().left(), top);
+    } catch (const std::exception&) {
+        // A window that cannot be placed opens where it was.
+    }
 }

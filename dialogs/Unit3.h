@@ -2,16 +2,88 @@
 // secondary windows over the main window.
 #pragma once
 
-#include <QDialog>
+#include "Controls.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QSet>
+
+class QEvent;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class QShowEvent;
+
+// Modal results of the secondary windows, as their callers read them.
+constexpr int kModalOk = 1;
+constexpr int kModalCancel = 2;
+
+// A one-line field whose character limit applies only to what the user adds
+// (typing, pasting, dropping): a longer text set by the program is shown
+// whole and may still be shortened. Only characters that the settings file
+// can hold (Windows-1252, no line breaks) get in, so that a confirmed text
+// comes back unchanged after the next start.
+class LimitedLineEdit : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit LimitedLineEdit(QWidget* parent = nullptr);
+
+    int limit() const { return limit_; }
+    void setLimit(int limit) { limit_ = limit; }
+
+    // Hides QLineEdit::setText: a text set by the program is never cut, and
+    // it becomes the base against which the next insertion is measured.
+    void setText(const QString& text);
+
+    // Whether `next` may replace `current` under `limit`: what it adds must
+    // not make the text longer than the limit, and must be storable.
+    static bool insertionAllowed(const QString& current, const QString& next, int limit);
+
+  private:
+    int limit_ = 30;
+    QString accepted_;
+    // Texts held since the program last set one: undo may bring them back.
+    QSet<QString> history_;
+};
+
+// Whether the settings file can hold this character (Windows-1252).
+bool storableCharacter(QChar c);
+
+// Removes from both ends every character whose code is 32 or less; nothing
+// inside is touched and nothing is cut for length.
+QString trimBlanks(const QString& text);
+
+// Window captions are plain text. Qt takes "[*]" in a title for the
+// modified-state mark, so it is doubled on the way in and read back as typed.
+void setWindowCaption(QWidget* window, const QString& caption);
+QString windowCaption(const QWidget* window);
 
 class TBtnBottomDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TBtnBottomDlg(QWidget* parent = nullptr);
+
+    platform::Bevel* Bevel1;
+    QPushButton* BtOK;
+    QPushButton* BtAnnul;
+    LimitedLineEdit* TxtSaisie;
+    QLabel* LblSaisie;
+
+    // Puts the keyboard focus into the field each time the box opens.
+    void FormActivate();
+
+    // Sets the two-line prompt; the label grows with it.
+    void setPrompt(const QString& prompt);
+
+    // Every way of closing the box other than OK gives Cancel.
+    void accept() override;
+    void reject() override;
+
+  protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    bool activatedSinceShow_ = false;
 };
 
 extern TBtnBottomDlg* BtnBottomDlg;

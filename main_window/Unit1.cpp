@@ -153,7 +153,7 @@ void TForm1::buildLayout() {
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
     BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/aide.png")));
+    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/help_button.xpm")));
     BitBtn1->setIconSize(QSize(16, 13));
     BitBtn1->setFlat(true);
 

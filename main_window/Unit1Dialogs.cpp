@@ -1,8 +1,94 @@
 // Handlers of the main window that open the help window and the input box.
 #include "Unit1.h"
 
+#include "Aide.h"
+#include "Unit3.h"
 #include "Wintop.h"
 
-void TForm1::BitBtn1Click() {}
-void TForm1::Label3DblClick() {}
-void TForm1::FormDblClick() {}
+#include <optional>
+
+namespace {
+
+// What sets one of the two edits apart.
+struct CaptionEdit {
+    QString boxCaption;
+    QString prompt;
+    int limit;
+    QString defaultText;
+};
+
+const CaptionEdit kLibelle{QStringLiteral("Saisie du libellé date"),
+                           QStringLiteral("Entrez un libellé pour la date :\n"
+                                          "(30 caractères maximum)."),
+                           30, QStringLiteral("Date prévue pour la Retraite :")};
+const CaptionEdit kTitre{QStringLiteral("Saisie du titre de la fenêtre"),
+                         QStringLiteral("Entrez un titre pour la fenêtre :\n"
+                                        "(25 caractères maximum)."),
+                         25, QStringLiteral("Zolvar !")};
+
+// Shows the input box over `oldText` and returns the text to keep: the
+// confirmed text trimmed (or the default when nothing is left), the old text
+// on Cancel, nothing for any other result.
+std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldText) {
+    TBtnBottomDlg* box = BtnBottomDlg;
+    if (!box)
+        return std::nullopt;
+    setWindowCaption(box, edit.boxCaption);
+    box->TxtSaisie->setText(oldText);
+    box->setPrompt(edit.prompt);
+    box->TxtSaisie->setLimit(edit.limit);
+    const int result = box->exec();
+    if (result == kModalOk) {
+        const QString text = trimBlanks(box->TxtSaisie->text());
+        return text.isEmpty() ? edit.defaultText : text;
+    }
+    if (result == kModalCancel)
+        return oldText;
+    return std::nullopt;
+}
+
+} // namespace
+
+void TForm1::BitBtn1Click() {
+    PremierPlan(this, false);
+    if (!DatesValides())
+        return;
+    if (PremiereAide) {
+        CentrerFenetre(Form2, this);
+        PremiereAide = false;
+    }
+    if (Form2)
+        Form2->exec();
+    PremierPlan(this, true);
+}
+
+void TForm1::Label3DblClick() {
+    PremierPlan(this, false);
+    if (!DatesValides())
+        return;
+    const QString oldText = Label3->text();
+    if (PremierLibelle) {
+        CentrerFenetre(BtnBottomDlg, this);
+        PremierLibelle = false;
+    }
+    if (const auto text = runInputBox(kLibelle, oldText))
+        Label3->setText(*text);
+    PremierPlan(this, true);
+}
+
+void TForm1::FormDblClick() {
+    PremierPlan(this, false);
+    if (!DatesValides())
+        return;
+    // The title as the user sees it; Label1 only keeps it for the settings.
+    const QString oldText = windowCaption(this);
+    if (PremierTitre) {
+        CentrerFenetre(BtnBottomDlg, this);
+        PremierTitre = false;
+    }
+    if (const auto text = runInputBox(kTitre, oldText)) {
+        Label1->setText(*text);
+        setWindowCaption(this, Label1->text());
+    }
+    PremierPlan(this, true);
+}
