@@ -1,0 +1,42 @@
+#include "Cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Cp1252, EveryByteRoundTrips) {
+    std::string all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.push_back(char(byte));
+    const std::u32string text = cp1252::decode(all);
+    ASSERT_EQ(text.size(), 256u);
+    EXPECT_EQ(cp1252::encode(text), all);
+}
+
+TEST(Cp1252, DecodesTheWindowsCharacters) {
+    struct Case {
+        unsigned char byte;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {0x41, U'A'},      {0x80, U'\u20AC'}, {0x85, U'\u2026'}, {0x8C, U'\u0152'},
+        {0x92, U'\u2019'}, {0x9C, U'\u0153'}, {0x9F, U'\u0178'}, {0x81, U'\u0081'},
+        {0x9D, U'\u009D'}, {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        const std::u32string text = cp1252::decode(std::string(1, char(c.byte)));
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0], c.expected);
+    }
+}
+
+TEST(Cp1252, CharactersItCannotHoldBecomeQuestionMarks) {
+    // Latin-1 code points that Windows-1252 puts elsewhere, other scripts,
+    // and characters beyond the basic plane.
+    const std::u32string text = U"pr\u00E9vue \u0080\u0099\u0101\u4E2D\U0001F600\uFFFD \u20AC";
+    EXPECT_EQ(cp1252::encode(text), "pr\xE9vue ?????? \x80");
+    EXPECT_EQ(cp1252::encode(U"\u0100", '_'), "_");
+}
+
+} // namespace
