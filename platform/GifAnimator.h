@@ -1,6 +1,6 @@
 // Animated picture: shows the frames of a GIF at its top-left corner,
 // unscaled, transparent pixels see-through; each frame stays for its own
-// delay, and the sequence loops.
+// delay, and the sequence loops whether or not the file asks for it.
 #pragma once
 
 #include "Timer.h"
@@ -14,13 +14,15 @@ namespace platform {
 
 class GifAnimator : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit GifAnimator(QWidget* parent = nullptr);
 
-    // Loads every frame of a GIF (a file or ":/resource" path).
+    // Loads every frame of a GIF (a file or ":/resource" path). On failure
+    // the animator is left empty and draws nothing.
     bool load(const QString& path);
 
     bool Animate() const { return animate_; }
+    // Off keeps the current frame; on runs from it.
     void setAnimate(bool on);
 
     int FrameIndex() const { return frameIndex_; }
@@ -29,19 +31,32 @@ public:
     int FrameCount() const { return int(frames_.size()); }
     // Delay of a frame in milliseconds as the animation uses it.
     int frameDelay(int index) const;
+    // A frame as it is drawn: composed on the picture's whole screen the way
+    // a GIF decoder does it (frame offset, transparency, disposal).
+    QImage frameImage(int index) const;
+
+    int Left() const { return x(); }
+    void setLeft(int left) { move(left, y()); }
+    int Top() const { return y(); }
+    void setTop(int top) { move(x(), top); }
+    // The control's own flag; a hidden window hides it without clearing it.
+    bool Visible() const { return !isHidden(); }
+    QString Hint() const { return toolTip(); }
+    void setHint(const QString& hint) { setToolTip(hint); }
 
     std::function<void()> OnDblClick;
 
     Timer& frameTimer() { return frameTimer_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     void nextFrame();
+    // (Re)starts the current frame's delay, or stops when nothing may run.
     void schedule();
 
     QVector<QImage> frames_;
