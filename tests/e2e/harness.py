@@ -255,10 +255,11 @@ class Session:
     def type(self, text):
         self._run(["xdotool", "type", "--delay", "30", text])
 
-    def screenshot(self, path, window=None):
-        """Saves the window (or the whole screen) as an image file."""
+    def screenshot(self, path, window=None, frame=False):
+        """Saves the window (with its frame if asked) or the whole screen."""
         target = "root" if window is None else str(window)
-        self._run(["import", "-display", self.display, "-window", target, path])
+        self._run(["import", "-display", self.display, "-window", target,
+                   *(["-frame"] if frame else []), path])
         return path
 
 

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Zolvar and takes a picture of its main window on a private X display
+# (Xvfb and openbox, through the end-to-end harness) into docs/screenshot.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+zolvar_ensure_packages
+
+if [ ! -f build/default/CMakeCache.txt ]; then
+    cmake --preset default
+fi
+cmake --build --preset default --target zolvar
+mkdir -p docs
+
+PYTHONDONTWRITEBYTECODE=1 python3 - build/default/bin/zolvar docs/screenshot.png <<'PY'
+import os, sys, time
+sys.path.insert(0, "tests/e2e")
+import harness
+
+binary, out = sys.argv[1], os.path.abspath(sys.argv[2])
+with harness.Session(binary) as session:
+    main = session.window("Zolvar !")
+    session.wait_above(main)
+    # Let the banner scroll in a few characters of the message.
+    time.sleep(4)
+    session.screenshot(out, main, frame=True)
+print(f"wrote {out}")
+PY
