@@ -1,0 +1,415 @@
+#include "FormStorage.h"
+#include "Cp1252.h"
+#include "Fakes.h"
+#include "IniFile.h"
+#include "MaskEdit.h"
+#include "TempFolder.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <filesystem>
+#include <random>
+
+using namespace std::string_literals;
+
+namespace {
+
+const QString DesignDate = QStringLiteral("01/04/2001");
+const QString DesignLabel = QStringLiteral("Date prévue pour la Retraite :");
+const QString DesignTitle = QStringLiteral("Zolvar !");
+
+// A label that, when armed, takes the settings file away from its writer
+// the moment the store reads the label's text for saving, so that the next
+// write is refused.
+class SpoilingLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ spoilingText WRITE setText)
+  public:
+    using QLabel::QLabel;
+    QString spoilingText() const {
+        if (!spoil.empty()) {
+            std::filesystem::rename(spoil, spoil + ".before");
+            std::filesystem::create_directory(spoil);
+            spoil.clear();
+        }
+        return QLabel::text();
+    }
+    mutable std::string spoil;
+};
+
+std::string cp(const QString& text) {
+    const QList<uint> points = text.toUcs4();
+    return cp1252::encode(std::u32string(points.begin(), points.end()));
+}
+
+std::string ascii(const QString& text) {
+    return text.toStdString();
+}
+
+class FormStorageTest : public fakes::PlatformFixture {
+  protected:
+    void SetUp() override {
+        PlatformFixture::SetUp();
+        form.setObjectName(QStringLiteral("Form1"));
+        form.setGeometry(120, 80, 300, 200);
+        date = new platform::MaskEdit(&form);
+        date->setObjectName(QStringLiteral("MsqDepart"));
+        date->setText(DesignDate);
+        label = new SpoilingLabel(DesignLabel, &form);
+        label->setObjectName(QStringLiteral("Label3"));
+        title = new QLabel(DesignTitle, &form);
+        title->setObjectName(QStringLiteral("Label1"));
+        storage = new FormStorage(&form, QStringLiteral("TForm1"));
+        storage->StoredProps = {QStringLiteral("MsqDepart.Text"), QStringLiteral("Label3.Caption"),
+                                QStringLiteral("Label1.Caption")};
+        storage->OnRestorePlacement = [this] { ++restores; };
+        storage->OnSavePlacement = [this] { ++saves; };
+        path = folder.file("Zolvar.ini");
+        storage->IniFileName = QString::fromStdString(path);
+    }
+
+    void writeFile(const std::string& bytes) const { TempFolder::write(path, bytes); }
+    std::string fileBytes() const { return TempFolder::read(path).value_or("<missing>"); }
+
+    static std::string sizeKey(const char* name) {
+        return ascii(FormStorage::screenSizeKey(QString::fromLatin1(name)));
+    }
+    std::string normPos() const {
+        const QRect r = form.frameGeometry();
+        return std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
+               std::to_string(r.left() + r.width()) + "," + std::to_string(r.top() + r.height());
+    }
+
+    TempFolder folder;
+    std::string path;
+    QWidget form;
+    platform::MaskEdit* date = nullptr;
+    SpoilingLabel* label = nullptr;
+    QLabel* title = nullptr;
+    FormStorage* storage = nullptr;
+    int restores = 0;
+    int saves = 0;
+};
+
+TEST_F(FormStorageTest, FirstSaveWritesTheTenKeysInOrder) {
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(date->Text(), DesignDate);
+    EXPECT_EQ(form.pos(), QPoint(120, 80));
+
+    storage->SaveFormPlacement();
+    const std::string expected = "[TForm1]\r\n"
+                                 "Flags=0\r\n"
+                                 "ShowCmd=1\r\n" +
+                                 sizeKey("MinMaxPos") + "=-1,-1,-1,-1\r\n" +
+                                 "MinMaxPos=-1,-1,-1,-1\r\n" + sizeKey("NormPos") + "=" +
+                                 normPos() + "\r\nNormPos=" + normPos() +
+                                 "\r\n"
+                                 "Visible=0\r\n"
+                                 "MsqDepart_Text=01/04/2001\r\n"
+                                 "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
+                                 "Label1_Caption=Zolvar !\r\n";
+    EXPECT_EQ(fileBytes(), expected);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(storage->Saved());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A save succeeded: the destruction does not save again.
+    title->setText(QStringLiteral("Autre"));
+    storage->SaveAtDestruction();
+    EXPECT_EQ(fileBytes(), expected);
+}
+
+TEST_F(FormStorageTest, NothingIsSavedBeforeTheFirstRestore) {
+    storage->SaveFormPlacement();
+    storage->SaveAtDestruction();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(saves, 0);
+}
+
+TEST_F(FormStorageTest, DestructionSaveWritesVisibleOne) {
+    storage->RestoreFormPlacement();
+    storage->SaveAtDestruction();
+    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Visible", "?"), "1");
+    EXPECT_EQ(saves, 1);
+    // A new restore clears the saved mark; a close query save writes "0".
+    storage->RestoreFormPlacement();
+    EXPECT_FALSE(storage->Saved());
+    storage->SaveFormPlacement();
+    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Visible", "?"), "0");
+}
+
+TEST_F(FormStorageTest, RestoresTheStoredTexts) {
+    struct Case {
+        const char* name;
+        std::string section;
+        QString date, label, title;
+    };
+    const Case cases[] = {
+        {"as written",
+         "MsqDepart_Text=15/06/2001\r\nLabel3_Caption=Fin :\r\nLabel1_Caption=Mon titre",
+         QStringLiteral("15/06/2001"), QStringLiteral("Fin :"), QStringLiteral("Mon titre")},
+        {"keys in other case", "msqdepart_text=15/06/2001\r\nLABEL3_CAPTION=x\r\nlabel1_caption=y",
+         QStringLiteral("15/06/2001"), QStringLiteral("x"), QStringLiteral("y")},
+        {"quotes removed", "Label3_Caption=\"  Jour J \"\r\nLabel1_Caption='Titre'", DesignDate,
+         QStringLiteral("Jour J"), QStringLiteral("Titre")},
+        {"empty title is empty", "Label1_Caption=", DesignDate, DesignLabel, QString()},
+        {"controls trimmed", "Label1_Caption=\"\x01 a\x1F b \x7F\"", DesignDate, DesignLabel,
+         QStringLiteral("a\x1F b \x7F")},
+        {"Windows-1252 text", "Label3_Caption=\x80 pr\xE9vue \x85", DesignDate,
+         QStringLiteral("€ prévue …"), DesignTitle},
+        {"long title cut", "Label1_Caption=" + std::string(1500, 'T'), DesignDate, DesignLabel,
+         QString(1023, QLatin1Char('T'))},
+        {"keys absent", "Other=1", DesignDate, DesignLabel, DesignTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        date->setText(DesignDate);
+        label->setText(DesignLabel);
+        title->setText(DesignTitle);
+        writeFile("[TForm1]\r\n" + c.section + "\r\n");
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(date->Text(), c.date);
+        EXPECT_EQ(label->text(), c.label);
+        EXPECT_EQ(title->text(), c.title);
+    }
+}
+
+TEST_F(FormStorageTest, RestoresThePlaceButNeverTheSize) {
+    const QSize size = form.frameGeometry().size();
+    struct Case {
+        const char* name;
+        std::string section;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"two words", "NormPos=10,20", QPoint(10, 20)},
+        {"stored right and bottom ignored", "NormPos=30,40,1000,900", QPoint(30, 40)},
+        {"blanks and commas separate", "NormPos= 31 ,, 41", QPoint(31, 41)},
+        {"a bad word keeps the current place", "NormPos=x,42", QPoint(120, 42)},
+        {"screen-size key preferred", sizeKey("NormPos") + "=50,60\r\nNormPos=1,2", QPoint(50, 60)},
+        {"plain key when the screen-size one is empty", sizeKey("NormPos") + "=\r\nNormPos=70,80",
+         QPoint(70, 80)},
+        {"other screen sizes ignored", "NormPos(1x1)=5,5\r\nNormPos=71,81", QPoint(71, 81)},
+        {"no position", "Flags=0", QPoint(120, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.setGeometry(120, 80, 300, 200);
+        writeFile("[TForm1]\r\n" + c.section + "\r\n");
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(form.pos(), c.expected);
+        EXPECT_EQ(form.frameGeometry().size(), size);
+    }
+}
+
+TEST_F(FormStorageTest, PositionOffEveryScreenComesBackOntoThePrimaryOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const std::string& place : {"-5000,-5000"s, "100000,10"s, "10,100000"s}) {
+        SCOPED_TRACE(place);
+        writeFile("[TForm1]\r\nNormPos=" + place + "\r\n");
+        storage->RestoreFormPlacement();
+        EXPECT_TRUE(area.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+    }
+    // Partly on screen is left alone.
+    writeFile("[TForm1]\r\nNormPos=-100,-50\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(form.pos(), QPoint(-100, -50));
+}
+
+TEST_F(FormStorageTest, FlagsAndMinimisedPositionAreWrittenBackAsRead) {
+    writeFile("[TForm1]\r\nFlags=0x2\r\nMinMaxPos=3,4,5,6\r\n");
+    storage->RestoreFormPlacement();
+    storage->SaveFormPlacement();
+    const ini::IniFile file(path);
+    EXPECT_EQ(file.ReadString("TForm1", "Flags", "?"), "2");
+    // The maximised position is always the one just outside the screen.
+    EXPECT_EQ(file.ReadString("TForm1", "MinMaxPos", "?"), "3,4,-1,-1");
+    EXPECT_EQ(file.ReadString("TForm1", sizeKey("MinMaxPos"), "?"), "3,4,-1,-1");
+}
+
+TEST_F(FormStorageTest, ShowCommandSetsTheWindowState) {
+    writeFile("[TForm1]\r\nShowCmd=3\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMaximized);
+
+    writeFile("[TForm1]\r\nShowCmd=1\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(form.windowState(), Qt::WindowNoState);
+
+    // Minimised only after the window has been shown.
+    writeFile("[TForm1]\r\nShowCmd=2\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    storage->SaveFormPlacement();
+    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "ShowCmd", "?"), "2");
+    form.hide();
+}
+
+TEST_F(FormStorageTest, SaveKeepsEveryByteItDoesNotOwn) {
+    const std::string before = "; settings\r\n"
+                               "\r\n"
+                               "[Other]\n"
+                               "Flags=9\n"
+                               "[tform1]\r\n"
+                               "  FLAGS = 4 \r\n"
+                               "Unknown=keep me\r\n"
+                               "NormPos(1x1)=1,2,3,4\r\n"
+                               "\r\n"
+                               "; trailing comment\r"
+                               "[Last]\r\n"
+                               "x=\"y\"";
+    writeFile(before);
+    storage->RestoreFormPlacement();
+    storage->SaveFormPlacement();
+    const std::string after = fileBytes();
+    const std::string expected = "; settings\r\n"
+                                 "\r\n"
+                                 "[Other]\n"
+                                 "Flags=9\n"
+                                 "[tform1]\r\n"
+                                 "FLAGS=0\r\n"
+                                 "Unknown=keep me\r\n"
+                                 "NormPos(1x1)=1,2,3,4\r\n"
+                                 "ShowCmd=1\r\n" +
+                                 sizeKey("MinMaxPos") + "=-1,-1,-1,-1\r\n" +
+                                 "MinMaxPos=-1,-1,-1,-1\r\n" + sizeKey("NormPos") + "=" +
+                                 normPos() + "\r\nNormPos=" + normPos() +
+                                 "\r\n"
+                                 "Visible=0\r\n"
+                                 "MsqDepart_Text=01/04/2001\r\n"
+                                 "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
+                                 "Label1_Caption=Zolvar !\r\n"
+                                 "\r\n"
+                                 "; trailing comment\r"
+                                 "[Last]\r\n"
+                                 "x=\"y\"";
+    EXPECT_EQ(after, expected);
+}
+
+TEST_F(FormStorageTest, RefusedWriteShowsTheBoxAndStopsAtThatKey) {
+    storage->RestoreFormPlacement();
+    label->spoil = path;
+    storage->SaveFormPlacement();
+
+    const QString shownPath = QString::fromStdString(path);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Zolvar"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ne peut écrire dans ") + shownPath + ".");
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(storage->Saved());
+    // Keys up to the target date were written; the label and title were not.
+    const ini::IniFile written(path + ".before");
+    EXPECT_EQ(written.ReadString("TForm1", "MsqDepart_Text", "?"), "01/04/2001");
+    EXPECT_EQ(written.ReadString("TForm1", "Label3_Caption", "?"), "?");
+    EXPECT_EQ(written.ReadString("TForm1", "Label1_Caption", "?"), "?");
+
+    // The destruction tries once more, and fails at the first key.
+    storage->SaveAtDestruction();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, boxes.shown[0].text);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(FormStorageTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarks) {
+    storage->RestoreFormPlacement();
+    title->setText(QStringLiteral("Été € ō 中 😀"));
+    storage->SaveFormPlacement();
+    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
+              "\xC9t\xE9 \x80 ? ? ?");
+}
+
+TEST_F(FormStorageTest, FileWithUtf8MarkIsReadAndWrittenInUtf8) {
+    writeFile("\xEF\xBB\xBF[TForm1]\r\nLabel3_Caption=Pr\xC3\xA9vue \xE2\x82\xAC\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(label->text(), QStringLiteral("Prévue €"));
+    title->setText(QStringLiteral("Été 中"));
+    storage->SaveFormPlacement();
+    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
+              "\xC3\x89t\xC3\xA9 \xE4\xB8\xAD");
+}
+
+TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
+    std::mt19937 random(7);
+    std::string garbage(4096, '\0');
+    for (char& c : garbage)
+        c = char(random());
+    const std::string hugeLine(10 * 1024 * 1024, 'L');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string minMax = "-1,-1,-1,-1";
+    };
+    const Case cases[] = {
+        {"binary garbage", garbage},
+        {"NUL bytes", "[TForm1]\0\r\nLabel1_Caption=a\0b\r\n\0\0[TForm1]\r\nx=\0"s},
+        {"a line of 10 MB", "[TForm1]\r\nLabel1_Caption=" + hugeLine + "\r\n[X]\r\ny=1\r\n"},
+        {"LF line ends", "[A]\nk=1\n[TForm1]\nLabel3_Caption=Fin\nNormPos=10,20\n"},
+        {"CR line ends", "[A]\rk=1\r[TForm1]\rLabel3_Caption=Fin\rNormPos=10,20\r"},
+        {"no final line break", "[TForm1]\r\nMsqDepart_Text=15/06/2001"},
+        {"UTF-8 byte-order mark",
+         "\xEF\xBB\xBF[TForm1]\r\nLabel3_Caption=Pr\xC3\xA9vue \xE2\x82\xAC\r\n"},
+        {"duplicated sections and keys",
+         "[TForm1]\r\nFlags=1\r\nFlags=2\r\n[TFORM1]\r\nLabel1_Caption=no\r\n"},
+        {"title of 5000 characters", "[TForm1]\r\nLabel1_Caption=" + std::string(5000, 'T')},
+        {"target date 99/99/9999", "[TForm1]\r\nMsqDepart_Text=99/99/9999\r\n"},
+        {"target date abc", "[TForm1]\r\nMsqDepart_Text=abc\r\n"},
+        {"empty target date", "[TForm1]\r\nMsqDepart_Text=\r\n"},
+        {"placement words of garbage",
+         "[TForm1]\r\nNormPos=\xFF,,99999999999,-\r\nMinMaxPos=a,b\r\nShowCmd=0x\r\n", "0,0,-1,-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        date->setText(DesignDate);
+        label->setText(DesignLabel);
+        title->setText(DesignTitle);
+        form.setGeometry(120, 80, 300, 200);
+        writeFile(c.file);
+        storage->RestoreFormPlacement();
+        EXPECT_LE(title->text().size(), 1023);
+        storage->SaveFormPlacement();
+        EXPECT_TRUE(boxes.shown.empty());
+
+        // The save is exactly the ten writes on the old bytes: nothing else
+        // is lost or added.
+        const bool utf8 = ini::hasUtf8Bom(c.file);
+        const auto text = [utf8](const QString& value) { return utf8 ? ascii(value) : cp(value); };
+        const std::pair<std::string, std::string> keys[] = {
+            {"Flags", "0"},
+            {"ShowCmd", "1"},
+            {sizeKey("MinMaxPos"), c.minMax},
+            {"MinMaxPos", c.minMax},
+            {sizeKey("NormPos"), normPos()},
+            {"NormPos", normPos()},
+            {"Visible", "0"},
+            {"MsqDepart_Text", text(date->Text())},
+            {"Label3_Caption", text(label->text())},
+            {"Label1_Caption", text(title->text())},
+        };
+        std::string expected = c.file;
+        for (const auto& [key, value] : keys)
+            expected = ini::setValue(expected, "TForm1", key, value);
+        const std::string after = fileBytes();
+        EXPECT_TRUE(after == expected) << "file differs, " << after.size() << " bytes";
+
+        // Whatever the file held, the ten keys now read back right.
+        const ini::IniFile file(path);
+        for (const auto& [key, value] : keys)
+            EXPECT_EQ(file.ReadString("TForm1", key, "<none>"), value) << key;
+        // A second restore of what was saved gives the same texts back.
+        const QString savedTitle = title->text();
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(title->text(), savedTitle);
+    }
+}
+
+} // namespace
+
+#include "FormStorageTest.moc"
