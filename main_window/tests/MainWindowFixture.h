@@ -45,6 +45,8 @@ protected:
         form->MsqDepart->setText(target);
     }
 
+    // What the fakes did, in order, for tests that point them here.
+    QStringList log;
     QTemporaryDir settingsDir;
     std::unique_ptr<TForm1> form;
     std::vector<int> exitCodes;

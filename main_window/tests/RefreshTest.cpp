@@ -100,7 +100,6 @@ TEST_F(Refresh, PartlyTypedDateIsReportedWithItsBlanks) {
 }
 
 TEST_F(Refresh, TheReportBeepsBeforeTheBoxAndTopmostGoesOffFirst) {
-    QStringList log;
     beeper.log = &log;
     boxes.log = &log;
     topmost.log = &log;
