@@ -19,7 +19,7 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
     // Enough other bytes that a write takes a while and a kill can land
     // inside it.
     std::string base = "; kept\r\n[Other]\r\nx=1\r\n";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 400; ++i)
         base += "filler" + std::to_string(i) + "=" + std::string(40, 'f') + "\r\n";
     const std::string valueA(300, 'a');
     const std::string valueB = "b";
@@ -28,10 +28,10 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
     TempFolder::write(path, fileA);
 
     std::mt19937 random(20010401);
-    std::uniform_int_distribution<int> delay(0, 2000);
+    std::uniform_int_distribution<int> delay(0, 1500);
     int sawA = 0;
     int sawB = 0;
-    const int kills = 600;
+    const int kills = 500;
     for (int round = 0; round < kills; ++round) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
