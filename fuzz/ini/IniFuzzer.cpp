@@ -1,0 +1,90 @@
+// Any file and any sequence of reads and writes on it: nothing crashes,
+// every write reads back as written, and a write changes no byte outside the
+// line of its key (or the lines it adds).
+#include "Cp1252.h"
+#include "IniFile.h"
+
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <string>
+
+namespace {
+
+// Names as the store uses them: a read can only find back a name that is
+// not blank at its ends and holds no '=', ']', ';' or line break.
+std::string pickName(FuzzedDataProvider& data) {
+    static const char* const Known[] = {"TForm1",  "tform1",         "Flags", "NormPos(1024x768)",
+                                        "NormPos", "Label1_Caption", "",      "S"};
+    if (data.ConsumeBool())
+        return Known[data.ConsumeIntegralInRange<std::size_t>(0, std::size(Known) - 1)];
+    static const char Letters[] = "abcXYZ_(0x9) .";
+    std::string name;
+    const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(1, 8);
+    for (std::size_t i = 0; i < length; ++i)
+        name += Letters[data.ConsumeIntegralInRange<std::size_t>(0, sizeof Letters - 2)];
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    while (!name.empty() && name.front() == ' ')
+        name.erase(0, 1);
+    return name;
+}
+
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    std::string contents = data.ConsumeRandomLengthString(8192);
+
+    // The code page round trip holds for any bytes.
+    check(cp1252::encode(cp1252::decode(contents)) == contents);
+
+    const int steps = data.ConsumeIntegralInRange(0, 12);
+    for (int step = 0; step < steps && data.remaining_bytes() > 0; ++step) {
+        const std::string section = pickName(data);
+        const std::string key = pickName(data);
+        if (!data.ConsumeBool()) {
+            if (const auto value = ini::findValue(contents, section, key))
+                (void)ini::parseInteger(ini::readableValue(*value));
+            continue;
+        }
+        const std::string value = data.ConsumeRandomLengthString(1100);
+        const std::string before = contents;
+        contents = ini::setValue(before, section, key, value);
+
+        // Reads back as written (line breaks and NULs become blanks).
+        std::string expected = value;
+        for (char& c : expected)
+            if (isBreak(c) || c == '\0')
+                c = ' ';
+        const auto found = ini::findValue(contents, section, key);
+        check(found.has_value());
+        check(ini::readableValue(*found) == ini::readableValue(expected));
+
+        // Outside a common head and tail, the old bytes removed lie within
+        // one line, its line break at most at their end.
+        std::size_t head = 0;
+        while (head < before.size() && head < contents.size() && before[head] == contents[head])
+            ++head;
+        std::size_t tail = 0;
+        while (tail < before.size() - head && tail < contents.size() - head &&
+               before[before.size() - 1 - tail] == contents[contents.size() - 1 - tail])
+            ++tail;
+        const std::string removed = before.substr(head, before.size() - head - tail);
+        std::size_t body = removed.size();
+        while (body > 0 && isBreak(removed[body - 1]))
+            --body;
+        check(removed.size() - body <= 2);
+        for (std::size_t i = 0; i < body; ++i)
+            check(!isBreak(removed[i]));
+    }
+    return 0;
+}
