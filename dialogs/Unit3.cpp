@@ -228,7 +228,7 @@ void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
         const int left = main.left() + (main.width() - own.width()) / 2;
         window->move(left, window->frameGeometry().top());
         const int top = main.top() + (main.height() - own.height()) / 2;
-        window->move(window->frameGeometry().left(), top);
+        window->move(left, top);
     } catch (const std::exception&) {
         // A window that cannot be placed opens where it was.
     }
