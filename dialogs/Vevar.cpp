@@ -1,8 +1,113 @@
 #include "Vevar.h"
 
+#include <QKeyEvent>
+
 TForm4* Form4 = nullptr;
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+namespace {
+
+const QColor clAqua(0, 255, 255);
+const QColor clYellow(255, 255, 0);
+const QColor clBlue(0, 0, 255);
+
+// The same picture as the main window's mascot.
+const QString kMascotPath = QStringLiteral(":/mascot/zolvar.gif");
+
+platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
+    auto* shape = new platform::Shape(parent);
+    shape->setObjectName(QLatin1String(name));
+    shape->setGeometry(place);
+    shape->setBrushColor(clYellow);
+    return shape;
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Vevar"));
+    setFixedSize(145, 87);
+    move(435, 218);
+
+    // "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
+    // height stands in.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(13);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, clAqua);
+    palette.setColor(QPalette::WindowText, clBlue);
+    palette.setColor(QPalette::ButtonText, clBlue);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    // The bubble, its text, the worm, then the trail of circles joining them.
+    Shape1 = makeShape(this, "Shape1", {69, 4, 65, 34});
+
+    Label1 = new QLabel(QStringLiteral("Ouille !"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(81, 13, 40, 16);
+    QPalette labelPalette = Label1->palette();
+    labelPalette.setColor(QPalette::Window, clYellow);
+    Label1->setPalette(labelPalette);
+    Label1->setAutoFillBackground(true);
+
+    RxGIFAnimator1 = new platform::GifAnimator(this);
+    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
+    RxGIFAnimator1->setGeometry(9, 26, 22, 33);
+    RxGIFAnimator1->load(kMascotPath);
+
+    Shape2 = makeShape(this, "Shape2", {44, 29, 8, 8});
+    Shape3 = makeShape(this, "Shape3", {54, 22, 13, 12});
+    Shape4 = makeShape(this, "Shape4", {38, 37, 6, 6});
+
+    BitBtn1 = new QPushButton(QStringLiteral("B&of !"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(41, 58, 64, 23);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The button is the only control that takes the focus.
+    for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1),
+                       static_cast<QWidget*>(RxGIFAnimator1), static_cast<QWidget*>(Shape2),
+                       static_cast<QWidget*>(Shape3), static_cast<QWidget*>(Shape4)})
+        w->setFocusPolicy(Qt::NoFocus);
+    BitBtn1->setFocus();
+
+    // Key preview: the window sees key presses before its button.
+    BitBtn1->installEventFilter(this);
+}
+
+void TForm4::FormClose() {
+    RxGIFAnimator1->setAnimate(false);
+}
+
+void TForm4::FormKeyDown(int key, Qt::KeyboardModifiers) {
+    if (key == Qt::Key_Escape)
+        reject();
+}
+
+void TForm4::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == BitBtn1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        FormKeyDown(key->key(), key->modifiers());
+        return key->key() == Qt::Key_Escape;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    FormKeyDown(event->key(), event->modifiers());
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
 }

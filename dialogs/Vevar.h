@@ -1,12 +1,38 @@
-// The Vevar window: the worm under a speech bubble.
+// The Vevar window: the worm under a speech bubble saying "Ouille !", opened
+// by a double-click on the main window's mascot.
 #pragma once
 
+#include "Controls.h"
+#include "GifAnimator.h"
+
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 
 class TForm4 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm4(QWidget* parent = nullptr);
+
+    // Controls, in the order they are drawn (later ones over earlier ones).
+    platform::Shape* Shape1;
+    QLabel* Label1;
+    platform::GifAnimator* RxGIFAnimator1;
+    platform::Shape* Shape2;
+    platform::Shape* Shape3;
+    platform::Shape* Shape4;
+    QPushButton* BitBtn1;
+
+    // Handlers.
+    void FormClose();
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Every way of closing (button, Escape, window manager) ends here.
+    void done(int result) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TForm4* Form4;

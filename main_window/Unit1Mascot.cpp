@@ -1,7 +1,84 @@
 // Handlers of the main window for the mascot: its hops and the Vevar window.
 #include "Unit1.h"
 
+#include "Services.h"
+#include "Unit3.h"
+#include "Vevar.h"
 #include "Wintop.h"
 
-void TForm1::Timer2Timer() {}
-void TForm1::RxGIFAnimator1DblClick() {}
+#include <array>
+
+namespace {
+
+struct Place {
+    int left;
+    int top;
+    const char* hint; // UTF-8
+};
+
+// Where the mascot may land: each place keeps the figure inside the window
+// and above the banner.
+constexpr std::array<Place, 20> kPlaces{{
+    {226, 16, "Çà approche ..."},
+    {226, 55, "Youpi !"},
+    {329, 27, "Hé ho !"},
+    {332, 63, "Toujours là ..."},
+    {309, 90, "C'est pour bientôt ?"},
+    {206, 91, "Aïe !"},
+    {98, 26, "Pas trop long ?"},
+    {98, 82, "Je m'ennuie ..."},
+    {98, 95, "Bof !"},
+    {292, 2, "T'as de beaux yeux ..."},
+    {334, 93, "Coucou !"},
+    {210, 52, "On se calme !"},
+    {206, 90, "L'heure de la sortie ..."},
+    {244, 87, "Enfin seul !"},
+    {260, 95, "Pardon !"},
+    {313, 2, "Fébrile ?"},
+    {334, 63, "Patience !"},
+    {334, 93, "Avec le temps ..."},
+    {215, 90, "Ouf !"},
+    {223, 10, "Fini ?"},
+}};
+
+} // namespace
+
+void TForm1::Timer2Timer() {
+    auto& random = *platform::services().random;
+    random.randomize(uint32_t(platform::services().clock->now().time().msecsSinceStartOfDay()));
+    const int drawn = random.random(int(kPlaces.size()));
+
+    const int oldLeft = RxGIFAnimator1->Left();
+    const int oldTop = RxGIFAnimator1->Top();
+    RxGIFAnimator1->setVisible(false);
+    try {
+        const Place& place = kPlaces.at(std::size_t(drawn));
+        RxGIFAnimator1->setLeft(place.left);
+        RxGIFAnimator1->setTop(place.top);
+        RxGIFAnimator1->setHint(QString::fromUtf8(place.hint));
+    } catch (...) {
+        // A failed hop leaves the mascot where it was.
+        RxGIFAnimator1->setLeft(oldLeft);
+        RxGIFAnimator1->setTop(oldTop);
+    }
+    RxGIFAnimator1->setVisible(true);
+}
+
+void TForm1::RxGIFAnimator1DblClick() {
+    PremierPlan(this, false);
+    if (!DatesValides())
+        return;
+    Timer2->setEnabled(false);
+    RxGIFAnimator1->setVisible(false);
+    Form4->RxGIFAnimator1->setFrameIndex(13);
+    Form4->RxGIFAnimator1->setAnimate(true);
+    try {
+        CentrerFenetre(Form4, this);
+    } catch (...) {
+        // The window then opens wherever it is.
+    }
+    Form4->exec();
+    RxGIFAnimator1->setVisible(true);
+    Timer2->setEnabled(true);
+    PremierPlan(this, true);
+}

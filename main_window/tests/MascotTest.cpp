@@ -1,1 +1,339 @@
-#include <gtest/gtest.h>
+// The mascot's hops and the Vevar window its double-click opens.
+#include "MainWindowFixture.h"
+#include "Vevar.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <random>
+
+namespace {
+
+struct Place {
+    int left, top;
+    const char* hint;
+};
+
+const Place kPlaces[20] = {
+    {226, 16, "Çà approche ..."},
+    {226, 55, "Youpi !"},
+    {329, 27, "Hé ho !"},
+    {332, 63, "Toujours là ..."},
+    {309, 90, "C'est pour bientôt ?"},
+    {206, 91, "Aïe !"},
+    {98, 26, "Pas trop long ?"},
+    {98, 82, "Je m'ennuie ..."},
+    {98, 95, "Bof !"},
+    {292, 2, "T'as de beaux yeux ..."},
+    {334, 93, "Coucou !"},
+    {210, 52, "On se calme !"},
+    {206, 90, "L'heure de la sortie ..."},
+    {244, 87, "Enfin seul !"},
+    {260, 95, "Pardon !"},
+    {313, 2, "Fébrile ?"},
+    {334, 63, "Patience !"},
+    {334, 93, "Avec le temps ..."},
+    {215, 90, "Ouf !"},
+    {223, 10, "Fini ?"},
+};
+
+// A real generator behind the random interface, reseeded as asked, so that
+// the spread of the places shows how the handler uses its draw.
+class SeededRandom final : public platform::RandomSource {
+  public:
+    void randomize(uint32_t seed) override { engine_.seed(seed); }
+    int random(int bound) override {
+        return std::uniform_int_distribution<int>(0, bound - 1)(engine_) % modulo;
+    }
+    // A biased draw for checking the bound itself: below this, never above.
+    int modulo = 1 << 30;
+
+  private:
+    std::mt19937 engine_;
+};
+
+} // namespace
+
+class Mascot : public MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Form4 = new TForm4(form.get());
+        mascot = form->RxGIFAnimator1;
+    }
+    void TearDown() override {
+        Form4 = nullptr; // owned by the main window
+        MainWindowFixture::TearDown();
+    }
+
+    // One tick of Timer2, 32 seconds after the previous one.
+    void hop() {
+        clock.advance(32000);
+        form->Timer2->trigger();
+    }
+    void hopTo(int place) {
+        random.script.push_back(place - 1);
+        hop();
+    }
+    QPoint at() const { return mascot->pos(); }
+
+    platform::GifAnimator* mascot = nullptr;
+};
+
+TEST_F(Mascot, EveryPlaceHasItsPositionAndTooltip) {
+    ASSERT_TRUE(form->Timer2->Enabled());
+    const int frame = mascot->FrameIndex();
+    for (int i = 0; i < 20; ++i) {
+        hopTo(i + 1);
+        SCOPED_TRACE(testing::Message() << "place " << i + 1);
+        EXPECT_EQ(at(), QPoint(kPlaces[i].left, kPlaces[i].top));
+        EXPECT_EQ(mascot->toolTip(), QString::fromUtf8(kPlaces[i].hint));
+        EXPECT_TRUE(mascot->isVisible());
+        // Inside the client area and above the banner.
+        EXPECT_TRUE(QRect(0, 0, 370, 129).contains(mascot->geometry()));
+    }
+    // A hop moves the figure in whatever frame it shows.
+    EXPECT_EQ(mascot->FrameIndex(), frame);
+}
+
+TEST_F(Mascot, EachTickReseedsFromTheTimeOfDay) {
+    clock.set(QDate(2000, 12, 14), QTime(9, 30, 5, 250));
+    random.seeds.clear();
+    form->Timer2->trigger();
+    clock.set(QDate(2000, 12, 14), QTime(9, 30, 37, 250));
+    form->Timer2->trigger();
+    EXPECT_EQ(random.seeds, (std::vector<uint32_t>{34205250u, 34237250u}));
+}
+
+TEST_F(Mascot, AllTwentyPlacesComeAboutEquallyOften) {
+    // Chi-square over the twenty places, 19 degrees of freedom: a fair draw
+    // stays under 43.8 but for one run in a thousand.
+    std::map<QString, int> counts;
+    auto run = [&](SeededRandom& source, int hops) {
+        platform::services().random = &source;
+        counts.clear();
+        for (int i = 0; i < hops; ++i) {
+            clock.advance(32000 + i % 7);
+            form->Timer2->trigger();
+            ++counts[mascot->toolTip()];
+        }
+        double chi = 0;
+        const double expected = double(hops) / 20;
+        for (const Place& p : kPlaces) {
+            const double d = counts[QString::fromUtf8(p.hint)] - expected;
+            chi += d * d / expected;
+        }
+        return chi;
+    };
+    SeededRandom fair;
+    EXPECT_LT(run(fair, 4000), 43.8);
+    for (const Place& p : kPlaces)
+        EXPECT_GT(counts[QString::fromUtf8(p.hint)], 0) << p.hint;
+
+    // The bound has teeth: one place in twenty never drawn fails it.
+    SeededRandom biased;
+    biased.modulo = 19;
+    EXPECT_GT(run(biased, 4000), 43.8);
+}
+
+TEST_F(Mascot, SamePlaceTwiceStaysAndSetsTheTooltipAgain) {
+    hopTo(5);
+    form->Button1Click();
+    ASSERT_EQ(mascot->toolTip(), QStringLiteral("Çà approche ..."));
+    hopTo(5);
+    EXPECT_EQ(at(), QPoint(309, 90));
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("C'est pour bientôt ?"));
+    EXPECT_TRUE(mascot->isVisible());
+}
+
+TEST_F(Mascot, PlacesElevenAndEighteenShareAPositionNotATooltip) {
+    hopTo(11);
+    const QPoint eleven = at();
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Coucou !"));
+    hopTo(18);
+    EXPECT_EQ(at(), eleven);
+    EXPECT_EQ(at(), QPoint(334, 93));
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Avec le temps ..."));
+}
+
+TEST_F(Mascot, TooltipIsWhicheverRefreshOrHopWroteLast) {
+    // The start-up refresh wrote the far-off text.
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Çà approche ..."));
+    hopTo(9);
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Bof !"));
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
+    form->Button1Click();
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Youpi !!!"));
+    EXPECT_EQ(at(), QPoint(98, 95)) << "a refresh does not move the figure";
+    hopTo(20);
+    EXPECT_EQ(mascot->toolTip(), QStringLiteral("Fini ?"));
+}
+
+TEST_F(Mascot, KeepsHoppingWhileADateIsInvalid) {
+    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    hopTo(3);
+    EXPECT_EQ(at(), QPoint(329, 27));
+    EXPECT_TRUE(boxes.shown.empty()) << "a hop checks no date";
+}
+
+TEST_F(Mascot, FailedHopLeavesTheFigureWhereItWasAndVisible) {
+    hopTo(7);
+    for (int wrong : {20, -1}) {
+        random.script.push_back(wrong);
+        hop();
+        EXPECT_EQ(at(), QPoint(98, 26)) << wrong;
+        EXPECT_EQ(mascot->toolTip(), QStringLiteral("Pas trop long ?"));
+        EXPECT_TRUE(mascot->isVisible());
+    }
+}
+
+// The Vevar window, opened by a double-click on the mascot.
+class VevarOpening : public Mascot {
+  protected:
+    // Double-clicks the mascot; `whileOpen` runs inside the modal loop and
+    // must close the window. Returns whether the window was seen open.
+    bool doubleClick(std::function<void()> whileOpen) {
+        bool opened = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            opened = Form4->isVisible();
+            if (whileOpen)
+                whileOpen();
+            // Never leave a test hanging in the modal loop.
+            if (Form4->isVisible())
+                Form4->reject();
+        });
+        QTest::mouseDClick(mascot, Qt::LeftButton, {}, QPoint(10, 15));
+        return opened;
+    }
+
+    QPoint centredOver(const QWidget* main) const {
+        const QRect m = main->frameGeometry(), own = Form4->frameGeometry();
+        return {m.left() + (m.width() - own.width()) / 2,
+                m.top() + (m.height() - own.height()) / 2};
+    }
+};
+
+TEST_F(VevarOpening, WithValidDatesHidesTheMascotAndShowsTheWormCentred) {
+    topmost.log = &log;
+    hopTo(14);
+    const int mainFrame = mascot->FrameIndex();
+    Form4->RxGIFAnimator1->setFrameIndex(2);
+    Form4->RxGIFAnimator1->setAnimate(false);
+
+    const bool opened = doubleClick([&] {
+        EXPECT_EQ(log, QStringList{QStringLiteral("topmost:off")});
+        EXPECT_FALSE(form->Timer2->Enabled());
+        EXPECT_FALSE(mascot->Visible());
+        EXPECT_TRUE(Form4->isModal());
+        EXPECT_EQ(Form4->RxGIFAnimator1->FrameIndex(), 13);
+        EXPECT_TRUE(Form4->RxGIFAnimator1->Animate());
+        EXPECT_TRUE(Form4->RxGIFAnimator1->frameTimer().Enabled());
+        EXPECT_EQ(Form4->frameGeometry().topLeft(), centredOver(form.get()));
+        // No hop and no frame change of the hidden mascot meanwhile.
+        form->Timer2->trigger();
+        mascot->frameTimer().trigger();
+        EXPECT_EQ(at(), QPoint(244, 87));
+        EXPECT_EQ(mascot->FrameIndex(), mainFrame);
+        QTest::mouseClick(Form4->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Form4->result(), QDialog::Accepted);
+    EXPECT_FALSE(Form4->isVisible());
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_EQ(at(), QPoint(244, 87));
+    EXPECT_EQ(mascot->FrameIndex(), mainFrame);
+    EXPECT_TRUE(form->Timer2->Enabled());
+    EXPECT_FALSE(Form4->RxGIFAnimator1->Animate()) << "its worm stops on closing";
+    EXPECT_EQ(log, (QStringList{QStringLiteral("topmost:off"), QStringLiteral("topmost:on")}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(VevarOpening, InvalidDateReportsAndOpensNothing) {
+    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    topmost.state = true;
+    hopTo(1);
+    const bool opened = doubleClick(nullptr);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Zolvar"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/04/2001 n'est pas une date valide"));
+    EXPECT_EQ(beeper.count, 1);
+    EXPECT_FALSE(topmost.state);
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_TRUE(form->Timer2->Enabled());
+    hopTo(2);
+    EXPECT_EQ(at(), QPoint(226, 55)) << "the mascot keeps hopping";
+}
+
+TEST_F(VevarOpening, EscapeAndTheButtonBothCloseAndEachOpeningStartsAtFrame13) {
+    // Escape, with the focus on the button as it opens.
+    ASSERT_TRUE(doubleClick([&] {
+        EXPECT_EQ(Form4->focusWidget(), Form4->BitBtn1);
+        QTest::keyClick(Form4->BitBtn1, Qt::Key_Escape);
+        EXPECT_FALSE(Form4->isVisible());
+    }));
+    EXPECT_EQ(Form4->result(), QDialog::Rejected);
+    EXPECT_FALSE(Form4->RxGIFAnimator1->Animate());
+    EXPECT_TRUE(topmost.state);
+
+    // Closed at another frame: the next opening starts at 13 again.
+    Form4->RxGIFAnimator1->setFrameIndex(20);
+    form->move(form->x() + 57, form->y() + 31);
+    ASSERT_TRUE(doubleClick([&] {
+        EXPECT_EQ(Form4->RxGIFAnimator1->FrameIndex(), 13);
+        EXPECT_EQ(Form4->frameGeometry().topLeft(), centredOver(form.get()));
+        // Alt+O is the button's accelerator; the button shows itself pressed
+        // a moment before it clicks.
+        QApplication::setActiveWindow(Form4);
+        QTest::keyClick(Form4, Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Form4->isVisible(); }, 2000));
+    }));
+    EXPECT_EQ(Form4->result(), QDialog::Accepted);
+}
+
+TEST_F(VevarOpening, ClosingPutsTheWindowOnTopEvenIfItWasNot) {
+    topmost.state = false;
+    ASSERT_TRUE(doubleClick(nullptr));
+    EXPECT_TRUE(topmost.state);
+}
+
+TEST_F(Mascot, VevarWindowLayout) {
+    TForm4& w = *Form4;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vevar"));
+    EXPECT_EQ(w.size(), QSize(145, 87));
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(0, 255, 255));
+    EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(w.font().pixelSize(), 13);
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+
+    struct Item {
+        QWidget* widget;
+        QRect place;
+    };
+    const Item items[] = {{w.Shape1, {69, 4, 65, 34}},         {w.Label1, {81, 13, 40, 16}},
+                          {w.RxGIFAnimator1, {9, 26, 22, 33}}, {w.Shape2, {44, 29, 8, 8}},
+                          {w.Shape3, {54, 22, 13, 12}},        {w.Shape4, {38, 37, 6, 6}},
+                          {w.BitBtn1, {41, 58, 64, 23}}};
+    // Drawn in this order, later ones over earlier ones.
+    QWidgetList drawn;
+    for (QObject* child : w.children())
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            drawn.push_back(widget);
+    ASSERT_EQ(drawn.size(), qsizetype(std::size(items)));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        EXPECT_EQ(drawn[qsizetype(i)], items[i].widget) << i;
+        EXPECT_EQ(items[i].widget->geometry(), items[i].place) << i;
+        EXPECT_EQ(items[i].widget->focusPolicy() != Qt::NoFocus, items[i].widget == w.BitBtn1) << i;
+    }
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("Ouille !"));
+    EXPECT_EQ(w.Label1->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(w.Label1->alignment().testFlag(Qt::AlignHCenter));
+    EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("B&of !"));
+    EXPECT_EQ(w.RxGIFAnimator1->FrameCount(), 23);
+    EXPECT_TRUE(w.RxGIFAnimator1->toolTip().isEmpty());
+}
