@@ -1,14 +1,83 @@
+#include "QtPrinters.h"
 #include "Unit3.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
-TEST(CentrerFenetre, HalvesTruncateTowardZero) {
-    QWidget main;
-    main.setGeometry(100, 100, 200, 100);
+namespace {
+
+struct CentringCase {
+    QRect main;
+    QSize window;
+    QPoint expected;
+};
+
+} // namespace
+
+TEST(CentrerFenetre, HalvesTruncateTowardZeroAndNothingIsClamped) {
+    const CentringCase cases[] = {
+        // (200 - 291) / 2 truncates to -45, not -46; (100 - 9) / 2 gives 45.
+        {{100, 100, 200, 100}, {291, 9}, {100 - 45, 100 + 45}},
+        // Wider and taller than the main window, near the screen's corner:
+        // the window goes off the screen.
+        {{0, 0, 370, 183}, {401, 300}, {-15, -58}},
+        {{-50, 5000, 10, 10}, {3, 4}, {-47, 5003}},
+    };
+    for (const CentringCase& c : cases) {
+        QWidget main;
+        main.setGeometry(c.main);
+        QWidget window;
+        window.setGeometry(QRect({7, 7}, c.window));
+        CentrerFenetre(&window, &main);
+        EXPECT_EQ(window.frameGeometry().topLeft(), c.expected) << c.window.width();
+        EXPECT_EQ(window.size(), c.window);
+    }
+}
+
+TEST(CentrerFenetre, WithoutAWindowDoesNothing) {
     QWidget window;
-    window.setGeometry(0, 0, 291, 50);
-    CentrerFenetre(&window, &main);
-    // (200 - 291) / 2 truncates to -45, not -46.
-    EXPECT_EQ(window.frameGeometry().left(), main.frameGeometry().left() - 45);
+    window.setGeometry(3, 4, 10, 10);
+    CentrerFenetre(&window, nullptr);
+    CentrerFenetre(nullptr, &window);
+    EXPECT_EQ(window.pos(), QPoint(3, 4));
+}
+
+TEST(TrimBlanks, RemovesCodesUpTo32AtBothEndsOnly) {
+    const std::pair<QString, QString> cases[] = {
+        {"   mot  ", "mot"},
+        {"\t\x01 deux  mots \r\n\x1f", "deux  mots"},
+        {"      ", ""},
+        {"", ""},
+        // A no-break space has code 160: it stays.
+        {QString::fromUtf8("\u00a0x\u00a0"), QString::fromUtf8("\u00a0x\u00a0")},
+        {"!x!", "!x!"},
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(trimBlanks(text), trimmed) << text.toStdString();
+}
+
+TEST(StorableCharacter, AcceptsWindows1252Only) {
+    for (const char* ok : {"a", "é", "Ç", "€", "œ", "Ÿ", "…", "’", "ÿ", "\t", " "})
+        EXPECT_TRUE(storableCharacter(QString::fromUtf8(ok).at(0))) << ok;
+    for (char16_t bad :
+         {u'\n', u'\r', u'\0', u'\u0081', u'\u009d', u'\u0100', u'\u4e2d', u'\u20ad'})
+        EXPECT_FALSE(storableCharacter(QChar(bad))) << int(bad);
+}
+
+TEST(WindowCaption, ShowsAndReadsBackTheTextLiterally) {
+    const QString captions[] = {
+        QStringLiteral("Zolvar !"), QStringLiteral("<b>x</b><img src=x>"),
+        QStringLiteral("a[*]b"),    QStringLiteral("[*][*]"),
+        QStringLiteral("[*[*]]"),   QStringLiteral("&Fichier %1"),
+    };
+    for (const QString& caption : captions) {
+        QWidget window;
+        window.winId();
+        setWindowCaption(&window, caption);
+        EXPECT_EQ(windowCaption(&window), caption);
+        // What the window system receives is the text as typed.
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->title(), caption) << caption.toStdString();
+    }
 }

@@ -1,0 +1,189 @@
+#include "Fakes.h"
+#include "ModalDriver.h"
+#include "QtPrinters.h"
+#include "Unit3.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+class InputBox : public fakes::PlatformFixture {
+  protected:
+    TBtnBottomDlg box;
+};
+
+TEST_F(InputBox, LayoutAsDesigned) {
+    EXPECT_EQ(box.size(), QSize(317, 140));
+    EXPECT_EQ(windowCaption(&box), QStringLiteral("Boîte de saisie"));
+    const Qt::WindowFlags flags = box.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    EXPECT_EQ(box.font().pixelSize(), 11);
+
+    EXPECT_EQ(box.Bevel1->geometry(), QRect(8, 7, 300, 80));
+    EXPECT_EQ(box.TxtSaisie->geometry(), QRect(24, 56, 268, 20));
+    EXPECT_EQ(box.BtOK->geometry(), QRect(75, 103, 77, 27));
+    EXPECT_EQ(box.BtAnnul->geometry(), QRect(165, 103, 77, 27));
+    EXPECT_EQ(box.LblSaisie->pos(), QPoint(24, 18));
+    EXPECT_EQ(box.BtOK->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(box.BtAnnul->text(), QStringLiteral("&Annuler"));
+    EXPECT_EQ(box.BtOK->toolTip(), QStringLiteral("Valide la saisie"));
+    EXPECT_EQ(box.BtAnnul->toolTip(), QStringLiteral("Annule la saisie"));
+    EXPECT_TRUE(box.BtOK->isDefault());
+    EXPECT_EQ(box.LblSaisie->textFormat(), Qt::PlainText);
+
+    EXPECT_EQ(box.BtOK->nextInFocusChain(), box.BtAnnul);
+    EXPECT_EQ(box.BtAnnul->nextInFocusChain(), box.TxtSaisie);
+}
+
+TEST_F(InputBox, PromptOfTwoLinesIsShownWhole) {
+    box.setPrompt(QStringLiteral("Entrez un titre pour la fenêtre :\n(25 caractères maximum)."));
+    const QFontMetrics metrics(box.LblSaisie->font());
+    EXPECT_GE(box.LblSaisie->height(), 2 * metrics.height());
+    EXPECT_GE(box.LblSaisie->width(),
+              metrics.horizontalAdvance(QStringLiteral("Entrez un titre pour la fenêtre :")));
+    // It stays within the frame around prompt and field.
+    EXPECT_LE(box.LblSaisie->geometry().bottom(), box.TxtSaisie->y());
+}
+
+struct Closing {
+    const char* name;
+    std::function<void(TBtnBottomDlg*)> close;
+    int result;
+};
+
+TEST_F(InputBox, ModalResultIsOneForOkAndTwoForEveryOtherWay) {
+    const Closing closings[] = {
+        {"OK button", [](TBtnBottomDlg* b) { b->BtOK->click(); }, kModalOk},
+        {"Enter in the field",
+         [](TBtnBottomDlg* b) { QTest::keyClick(b->TxtSaisie, Qt::Key_Return); }, kModalOk},
+        {"Alt+O", [](TBtnBottomDlg* b) { QTest::keyClick(b, Qt::Key_O, Qt::AltModifier); },
+         kModalOk},
+        {"Annuler button", [](TBtnBottomDlg* b) { b->BtAnnul->click(); }, kModalCancel},
+        {"Esc in the field",
+         [](TBtnBottomDlg* b) { QTest::keyClick(b->TxtSaisie, Qt::Key_Escape); }, kModalCancel},
+        {"Alt+A", [](TBtnBottomDlg* b) { QTest::keyClick(b, Qt::Key_A, Qt::AltModifier); },
+         kModalCancel},
+        {"close command", [](TBtnBottomDlg* b) { b->close(); }, kModalCancel},
+    };
+    for (const Closing& c : closings) {
+        ModalDriver driver([&](QDialog*) { c.close(&box); });
+        EXPECT_EQ(box.exec(), c.result) << c.name;
+        EXPECT_EQ(driver.runs, 1) << c.name;
+        EXPECT_FALSE(driver.leftOpen) << c.name;
+        EXPECT_FALSE(box.isVisible());
+    }
+}
+
+TEST_F(InputBox, FocusGoesToTheFieldAtEveryOpening) {
+    for (int opening = 0; opening < 2; ++opening) {
+        box.TxtSaisie->setText(QStringLiteral("ancien"));
+        QWidget* focused = nullptr;
+        ModalDriver driver([&](QDialog* d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            focused = QApplication::focusWidget();
+            // Typing at once replaces the old text.
+            typeText(box.TxtSaisie, QStringLiteral("neuf"));
+            d->done(kModalOk);
+        });
+        // Leave the focus elsewhere, as the previous use might have.
+        box.BtAnnul->setFocus();
+        box.exec();
+        EXPECT_EQ(focused, box.TxtSaisie);
+        EXPECT_EQ(box.TxtSaisie->text(), QStringLiteral("neuf"));
+    }
+}
+
+class LimitedField : public fakes::PlatformFixture {
+  protected:
+    LimitedLineEdit field;
+};
+
+TEST_F(LimitedField, TypingStopsAtTheLimit) {
+    for (int limit : {30, 25}) {
+        field.setText(QString());
+        field.setLimit(limit);
+        typeText(&field, QString(40, QLatin1Char('x')));
+        EXPECT_EQ(field.text().size(), limit);
+    }
+}
+
+TEST_F(LimitedField, LongerStoredTextIsKeptWholeAndMayOnlyShrink) {
+    const QString stored = QStringLiteral("Un libellé bien plus long que trente caractères");
+    field.setLimit(30);
+    field.setText(stored);
+    EXPECT_EQ(field.text(), stored);
+
+    field.setCursorPosition(2);
+    QTest::keyClick(&field, Qt::Key_Z);
+    EXPECT_EQ(field.text(), stored);
+
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), stored.left(1) + stored.mid(2));
+
+    // Undo brings the stored text back; typing still cannot lengthen it.
+    field.undo();
+    EXPECT_EQ(field.text(), stored);
+    field.setCursorPosition(0);
+    QTest::keyClick(&field, Qt::Key_Z);
+    EXPECT_EQ(field.text(), stored);
+
+    field.selectAll();
+    typeText(&field, QStringLiteral("court"));
+    EXPECT_EQ(field.text(), QStringLiteral("court"));
+}
+
+TEST_F(LimitedField, PasteThatWouldPassTheLimitIsRefused) {
+    field.setLimit(25);
+    field.setText(QStringLiteral("Zolvar"));
+    QGuiApplication::clipboard()->setText(QString(20, QLatin1Char('y')));
+    field.end(false);
+    field.paste();
+    EXPECT_EQ(field.text(), QStringLiteral("Zolvar"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral(" !"));
+    field.paste();
+    EXPECT_EQ(field.text(), QStringLiteral("Zolvar !"));
+}
+
+TEST(InsertionAllowed, JudgesWhatIsAddedOnly) {
+    struct Case {
+        QString current, next;
+        int limit;
+        bool allowed;
+    };
+    const QString c30(30, QLatin1Char('c'));
+    const QString c40(40, QLatin1Char('c'));
+    const Case cases[] = {
+        {"", "abc", 3, true},
+        {"abc", "abcd", 3, false},
+        {c30, c30 + "d", 30, false},
+        {c40, c40.left(39), 30, true},                      // deleting
+        {c40, c40.left(10) + "x" + c40.mid(11), 30, false}, // replacing one
+        {c40, "x", 30, true},                               // replacing all
+        {"aa", "aaa", 3, true},
+        {"Zolvar", QString::fromUtf8("Zolvar é€œ"), 25, true},
+        {"Zolvar", QString::fromUtf8("Zolvar 中"), 25, false},
+        {"Zolvar", "Zol\nvar", 25, false},
+        // A character the field already held is not judged again.
+        {QString::fromUtf8("中文"), QString::fromUtf8("中文x"), 25, true},
+        {QString::fromUtf8("中文"), QString::fromUtf8("中"), 25, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LimitedLineEdit::insertionAllowed(c.current, c.next, c.limit), c.allowed)
+            << c.current.toStdString() << " -> " << c.next.toStdString();
+}
+
+TEST_F(LimitedField, CharactersTheSettingsFileCannotHoldAreRefused) {
+    field.setLimit(30);
+    field.setText(QString());
+    typeText(&field, QString::fromUtf8("été€"));
+    typeText(&field, QString::fromUtf8("中"));
+    typeText(&field, QString::fromUtf8("œ"));
+    EXPECT_EQ(field.text(), QString::fromUtf8("été€œ"));
+}
