@@ -1,5 +1,6 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Aide.h"
+#include "FormStorage.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Vevar.h"
@@ -7,9 +8,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,33 @@ bool displayAvailable() {
            !qgetenv("WAYLAND_DISPLAY").isEmpty();
 }
 
+// SIGTERM, SIGINT and SIGHUP end the loop without a close: the handler only
+// writes a byte, and the loop reacts to it outside the signal.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void endLoopOnSignals(QObject* owner) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +70,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zolvar"));
+    // The last window hidden is not the end: only FormClose ends the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // Qt's own texts (context menus of the fields, standard buttons) in French.
     QTranslator qtTranslator;
@@ -47,11 +80,23 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     auto* form1 = new TForm1;
+    QApplication::setApplicationName(QStringLiteral("Zolvar"));
     Form2 = new TForm2(form1);
     BtnBottomDlg = new TBtnBottomDlg(form1);
     Form4 = new TForm4(form1);
+
+    endLoopOnSignals(&app);
+    // Log-off or shut-down: the close query decides, and saves when it may.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1,
+                     [form1](QSessionManager& manager) {
+                         if (!form1->QueryEndSession() && manager.allowsInteraction())
+                             manager.cancel();
+                     });
+
     form1->show();
     const int code = QApplication::exec();
+    // The windows go with the main window; its store saves at destruction if
+    // no close has saved yet.
     delete form1;
     return code;
 }

@@ -244,6 +244,14 @@ void TForm1::FormCloseQuery(bool& CanClose) {
     CanClose = platform::dateTextValid(MsqDate->Text()) && platform::dateTextValid(MsqDepart->Text());
 }
 
+bool TForm1::QueryEndSession() {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (CanClose)
+        FormStorage1->SaveFormPlacement();
+    return CanClose;
+}
+
 void TForm1::FormClose() {
     Timer1->setEnabled(false);
     Timer2->setEnabled(false);

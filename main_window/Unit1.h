@@ -58,6 +58,10 @@ public:
     void FormDblClick();
     void RxGIFAnimator1DblClick();
 
+    // Log-off or shut-down: the close query, and the save when it allows
+    // the session to end. Returns whether it may end.
+    bool QueryEndSession();
+
     // The date guard: reports the first invalid date field and says whether
     // the caller may go on.
     bool DatesValides();

@@ -1,1 +1,175 @@
-#include <gtest/gtest.h>
+#include "DateText.h"
+#include "Fakes.h"
+#include "FormStorage.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+// The life of the main window from its creation to its close, with a
+// settings file in a folder of the test's own.
+class Startup : public fakes::PlatformFixture {
+protected:
+    void SetUp() override {
+        fakes::PlatformFixture::SetUp();
+        clock.set(QDate(2000, 12, 14), QTime(12, 0));
+        TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
+        MessageDefil.clear();
+        PositionDefil = 0;
+        iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
+    }
+    void TearDown() override {
+        form.reset();
+        fakes::PlatformFixture::TearDown();
+    }
+
+    void create() {
+        form = std::make_unique<TForm1>();
+        form->FormStorage1->IniFileName = iniPath;
+    }
+    void start() {
+        create();
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QCoreApplication::processEvents();
+    }
+    void writeSettings(const QByteArray& bytes) {
+        QFile file(iniPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray settings() const {
+        QFile file(iniPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString iniPath;
+    QStringList log;
+    std::unique_ptr<TForm1> form;
+    std::vector<int> exitCodes;
+};
+
+TEST_F(Startup, CreationPreparesButShowsAndStartsNothing) {
+    create();
+    EXPECT_TRUE(form->FormStorage1->IniFileName.endsWith(QStringLiteral(".ini")));
+    EXPECT_EQ(DateLancement, QDate(2000, 12, 14));
+    EXPECT_EQ(form->toolTip(), QStringLiteral("jeudi, 14/12/2000"));
+    EXPECT_TRUE(PremiereAide && PremierLibelle && PremierTitre);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Timer2->Enabled());
+    EXPECT_EQ(form->MsqDate->Text(), QStringLiteral("__/__/____"));
+    EXPECT_TRUE(topmost.switches.empty());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(Startup, FirstShowingWithoutSettingsUsesTheDesignTexts) {
+    start();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Zolvar !"));
+    EXPECT_EQ(form->MsqDate->Text(), QStringLiteral("14/12/2000"));
+    EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("01/04/2001"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Date prévue pour la Retraite :"));
+    EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 108 ..."));
+    EXPECT_TRUE(topmost.state);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Timer2->Enabled());
+    EXPECT_EQ(form->RxGIFAnimator1->FrameIndex(), 13);
+    EXPECT_EQ(QApplication::focusWidget(), form->MsqDepart);
+    EXPECT_FALSE(QFile::exists(iniPath)) << "nothing is written before a close";
+}
+
+TEST_F(Startup, StoredTextsAreInPlaceAtTheFirstShowing) {
+    // The file is in Windows-1252: 0xEB is "ë".
+    writeSettings("[TForm1]\r\nMsqDepart_Text=24/12/2000\r\nLabel3_Caption=  No\xEBl :  \r\n"
+                  "Label1_Caption=Avant No\xEBl\r\n");
+    start();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Avant Noël"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Noël :"));
+    EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
+}
+
+TEST_F(Startup, InvalidStoredTargetIsReportedAndTheMascotStillStarts) {
+    writeSettings("[TForm1]\r\nMsqDepart_Text=31/04/2001\r\n");
+    start();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/04/2001 n'est pas une date valide"));
+    EXPECT_EQ(MessageDefil, QString());
+    EXPECT_FALSE(topmost.state);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->Timer2->Enabled());
+    EXPECT_EQ(form->RxGIFAnimator1->FrameIndex(), 13);
+}
+
+TEST_F(Startup, CloseSavesThenLeavesTheTopThenEnds) {
+    start();
+    form->MsqDepart->setText("15/06/2030");
+    form->MsqDate->setText("01/01/2020"); // the date of origin is never stored
+    bool fileWrittenBeforeTopmostOff = false;
+    topmost.onSwitch = [&](bool on) {
+        if (!on && settings().contains("MsqDepart_Text=15/06/2030"))
+            fileWrittenBeforeTopmostOff = true;
+    };
+    topmost.log = &log;
+    log.clear();
+
+    form->Button2Click();
+
+    EXPECT_EQ(log, (QStringList{"topmost:on", "topmost:off"}));
+    EXPECT_TRUE(fileWrittenBeforeTopmostOff);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->Timer2->Enabled());
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    const QByteArray saved = settings();
+    EXPECT_TRUE(saved.startsWith("[TForm1]\r\n"));
+    EXPECT_FALSE(saved.contains("01/01/2020"));
+    EXPECT_TRUE(saved.contains("Visible=0\r\n"));
+
+    // The destruction that follows saves no second time.
+    QFile::remove(iniPath);
+    form.reset();
+    EXPECT_FALSE(QFile::exists(iniPath));
+    topmost.onSwitch = nullptr;
+}
+
+TEST_F(Startup, RefusedCloseLeavesTheFileAndTheWindowAlone) {
+    writeSettings("; mine\r\n[TForm1]\r\nMsqDepart_Text=01/04/2001\r\n");
+    const QByteArray before = settings();
+    start();
+    form->MsqDepart->setText("31/02/2001");
+
+    EXPECT_FALSE(form->close());
+
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(settings(), before);
+    EXPECT_TRUE(exitCodes.empty());
+    EXPECT_TRUE(form->isVisible());
+
+    form->MsqDepart->setText("28/02/2001");
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    EXPECT_TRUE(settings().contains("MsqDepart_Text=28/02/2001\r\n"));
+    EXPECT_TRUE(settings().startsWith("; mine\r\n"));
+}
+
+TEST_F(Startup, EndOfLoopWithoutCloseSavesAtDestructionWithoutDateCheck) {
+    start();
+    form->MsqDepart->setText("31/02/2001");
+    boxes.shown.clear();
+    form.reset();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(settings().contains("MsqDepart_Text=31/02/2001\r\n"));
+    EXPECT_TRUE(settings().contains("Visible=1\r\n"));
+}
+
+TEST_F(Startup, EndOfSessionAsksTheCloseQuery) {
+    start();
+    form->MsqDepart->setText("31/02/2001");
+    EXPECT_FALSE(form->QueryEndSession());
+    EXPECT_FALSE(QFile::exists(iniPath));
+    form->MsqDepart->setText("28/02/2001");
+    EXPECT_TRUE(form->QueryEndSession());
+    EXPECT_TRUE(settings().contains("MsqDepart_Text=28/02/2001\r\n"));
+    EXPECT_TRUE(exitCodes.empty()) << "the session ends the process, not the handler";
+}

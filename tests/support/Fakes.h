@@ -69,8 +69,11 @@ public:
         switches.push_back(on);
         if (log)
             log->push_back(on ? QStringLiteral("topmost:on") : QStringLiteral("topmost:off"));
+        if (onSwitch)
+            onSwitch(on);
     }
     bool state = false;
+    std::function<void(bool)> onSwitch;
     std::vector<bool> switches;
     QStringList* log = nullptr;
 };

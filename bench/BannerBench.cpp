@@ -1,0 +1,90 @@
+// Cost of one banner tick (caption built and the banner repainted into an
+// offscreen image) against the bare cost of drawing the same caption once
+// with QPainter into an image of the banner's size.
+#include "Services.h"
+#include "Timer.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+class FixedClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2000, 12, 14), QTime(12, 0)); }
+};
+
+FixedClock fixedClock;
+std::unique_ptr<TForm1> form;
+double tickNs = 0;
+double drawNs = 0;
+
+void BM_BannerTick(benchmark::State& state) {
+    QImage target(form->defil->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        form->Timer1->trigger();
+        form->defil->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BannerTick);
+
+void BM_DrawCaptionOnce(benchmark::State& state) {
+    QImage target(form->defil->size(), QImage::Format_ARGB32_Premultiplied);
+    const QString caption = MessageDefil + QStringLiteral("     ");
+    const QFont font = form->defil->font();
+    for (auto _ : state) {
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), Qt::black);
+        painter.setPen(QColor(0, 255, 0));
+        painter.setFont(font);
+        painter.drawText(target.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         caption);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawCaptionOnce);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const double ns = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("BM_BannerTick") == 0)
+                tickNs = ns;
+            else if (run.benchmark_name().find("BM_DrawCaptionOnce") == 0)
+                drawNs = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Timer::setDriven(true);
+    platform::services().clock = &fixedClock;
+    form = std::make_unique<TForm1>();
+    form->MsqDate->setText(QStringLiteral("14/12/2000"));
+    form->Button1Click();
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (drawNs > 0)
+        std::printf("banner tick / bare caption draw: %.0f ns / %.0f ns = %.2fx (target <= 1.50x)\n",
+                    tickNs, drawNs, tickNs / drawNs);
+    form.reset();
+    return 0;
+}
