@@ -1,1 +1,312 @@
-#include <gtest/gtest.h>
+// The main window's dialog actions: the two caption edits and the help.
+#include "../../dialogs/tests/ModalDriver.h"
+#include "Aide.h"
+#include "MainWindowFixture.h"
+#include "Unit3.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
+
+class Dialogs : public MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Form2 = new TForm2(form.get());
+        BtnBottomDlg = new TBtnBottomDlg(form.get());
+        topmost.switches.clear();
+        boxes.shown.clear();
+    }
+    void TearDown() override {
+        Form2 = nullptr;
+        BtnBottomDlg = nullptr;
+        MainWindowFixture::TearDown();
+    }
+
+    // Opens the label or title edit, lets `user` act in the box, and returns
+    // the box's caption as shown.
+    QString editWith(void (TForm1::*edit)(), const std::function<void(TBtnBottomDlg*)>& user) {
+        QString caption;
+        ModalDriver driver([&](QDialog*) {
+            caption = windowCaption(BtnBottomDlg);
+            user(BtnBottomDlg);
+        });
+        (form.get()->*edit)();
+        EXPECT_FALSE(driver.leftOpen);
+        return caption;
+    }
+
+    static void type(TBtnBottomDlg* box, const QString& text, Qt::Key close) {
+        box->TxtSaisie->selectAll();
+        QTest::keyClick(box->TxtSaisie, Qt::Key_Delete);
+        typeText(box->TxtSaisie, text);
+        QTest::keyClick(box->TxtSaisie, close);
+    }
+};
+
+TEST_F(Dialogs, LabelEditShowsTheBoxOverTheOldTextAndConfirms) {
+    QString shownText, prompt;
+    int limit = 0;
+    const QString caption = editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* box) {
+        shownText = box->TxtSaisie->text();
+        prompt = box->LblSaisie->text();
+        limit = box->TxtSaisie->limit();
+        EXPECT_FALSE(topmost.state);
+        type(box, QStringLiteral("Départ en vacances :"), Qt::Key_Return);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Saisie du libellé date"));
+    EXPECT_EQ(shownText, QStringLiteral("Date prévue pour la Retraite :"));
+    EXPECT_EQ(prompt, QStringLiteral("Entrez un libellé pour la date :\n(30 caractères maximum)."));
+    EXPECT_EQ(limit, 30);
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Départ en vacances :"));
+    EXPECT_EQ(windowCaption(form.get()), QStringLiteral("Zolvar !"));
+    EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true}));
+}
+
+TEST_F(Dialogs, TitleEditSetsLabel1AndTheCaption) {
+    QString shownText, prompt;
+    int limit = 0;
+    const QString caption = editWith(&TForm1::FormDblClick, [&](TBtnBottomDlg* box) {
+        shownText = box->TxtSaisie->text();
+        prompt = box->LblSaisie->text();
+        limit = box->TxtSaisie->limit();
+        type(box, QStringLiteral("Compte à rebours"), Qt::Key_Return);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Saisie du titre de la fenêtre"));
+    EXPECT_EQ(shownText, QStringLiteral("Zolvar !"));
+    EXPECT_EQ(prompt,
+              QStringLiteral("Entrez un titre pour la fenêtre :\n(25 caractères maximum)."));
+    EXPECT_EQ(limit, 25);
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Compte à rebours"));
+    EXPECT_EQ(windowCaption(form.get()), QStringLiteral("Compte à rebours"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Date prévue pour la Retraite :"));
+    EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true}));
+}
+
+struct Confirmed {
+    QString typed;
+    Qt::Key key;
+    QString label;
+    QString title;
+};
+
+TEST_F(Dialogs, ConfirmedTextIsTrimmedAndBlankMeansDefault) {
+    const Confirmed cases[] = {
+        {"   ", Qt::Key_Return, "Date prévue pour la Retraite :", "Zolvar !"},
+        {"", Qt::Key_Return, "Date prévue pour la Retraite :", "Zolvar !"},
+        {"  Noël  ", Qt::Key_Return, "Noël", "Noël"},
+        {"deux  mots ", Qt::Key_Enter, "deux  mots", "deux  mots"},
+        {"<b>x</b><img src=x>", Qt::Key_Return, "<b>x</b><img src=x>", "<b>x</b><img src=x>"},
+        {"[*] 100 %", Qt::Key_Return, "[*] 100 %", "[*] 100 %"},
+    };
+    for (const Confirmed& c : cases) {
+        form->Label3->setText(QStringLiteral("avant"));
+        editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* b) { type(b, c.typed, c.key); });
+        EXPECT_EQ(form->Label3->text(), c.label);
+        EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);
+
+        editWith(&TForm1::FormDblClick, [&](TBtnBottomDlg* b) { type(b, c.typed, c.key); });
+        EXPECT_EQ(form->Label1->text(), c.title);
+        EXPECT_EQ(windowCaption(form.get()), c.title);
+        // The caption bar shows the text as typed, never as markup or mark.
+        ASSERT_NE(form->windowHandle(), nullptr);
+        EXPECT_EQ(form->windowHandle()->title(), c.title);
+    }
+}
+
+TEST_F(Dialogs, CancelRestoresTheOldTextExactly) {
+    const std::function<void(TBtnBottomDlg*)> cancels[] = {
+        [](TBtnBottomDlg* b) { type(b, QStringLiteral("autre"), Qt::Key_Escape); },
+        [](TBtnBottomDlg* b) {
+            typeText(b->TxtSaisie, QStringLiteral("autre"));
+            b->BtAnnul->click();
+        },
+        [](TBtnBottomDlg* b) {
+            typeText(b->TxtSaisie, QStringLiteral("autre"));
+            b->close();
+        },
+    };
+    const QString oldLabel = QStringLiteral("  Ancien libellé\t");
+    const QString oldTitle = QStringLiteral(" [*]Ancien titre ");
+    for (const auto& cancel : cancels) {
+        form->Label3->setText(oldLabel);
+        form->Label1->setText(oldTitle);
+        setWindowCaption(form.get(), oldTitle);
+        editWith(&TForm1::Label3DblClick, cancel);
+        editWith(&TForm1::FormDblClick, cancel);
+        EXPECT_EQ(form->Label3->text(), oldLabel);
+        EXPECT_EQ(form->Label1->text(), oldTitle);
+        EXPECT_EQ(windowCaption(form.get()), oldTitle);
+        EXPECT_TRUE(topmost.state);
+    }
+}
+
+TEST_F(Dialogs, OtherModalResultChangesNothing) {
+    form->Label3->setText(QStringLiteral("libellé"));
+    editWith(&TForm1::Label3DblClick, [](TBtnBottomDlg* b) {
+        b->TxtSaisie->setText(QStringLiteral("autre"));
+        b->done(0);
+    });
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("libellé"));
+    EXPECT_TRUE(topmost.state);
+}
+
+TEST_F(Dialogs, TypingStopsAtTheLimitButAStoredLongerTextIsKept) {
+    editWith(&TForm1::Label3DblClick,
+             [](TBtnBottomDlg* b) { type(b, QString(40, QLatin1Char('L')), Qt::Key_Return); });
+    EXPECT_EQ(form->Label3->text(), QString(30, QLatin1Char('L')));
+    editWith(&TForm1::FormDblClick,
+             [](TBtnBottomDlg* b) { type(b, QString(40, QLatin1Char('T')), Qt::Key_Return); });
+    EXPECT_EQ(windowCaption(form.get()), QString(25, QLatin1Char('T')));
+
+    // A text read from the settings file may be longer: shown whole, kept
+    // trimmed when confirmed.
+    const QString stored = QStringLiteral("Un libellé lu dans le fichier, bien trop long  ");
+    form->Label3->setText(stored);
+    QString shown;
+    editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* b) {
+        shown = b->TxtSaisie->text();
+        b->TxtSaisie->end(false);
+        typeText(b->TxtSaisie, QStringLiteral("xyz"));
+        QTest::keyClick(b->TxtSaisie, Qt::Key_Return);
+    });
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(form->Label3->text(), stored.trimmed());
+}
+
+TEST_F(Dialogs, EachEditCentresTheBoxOnItsFirstUseOnly) {
+    auto centreOf = [](const QWidget* w) { return w->frameGeometry().center(); };
+    auto openAndClose = [&](void (TForm1::*edit)()) {
+        QPoint at;
+        editWith(edit, [&](TBtnBottomDlg* b) {
+            at = b->frameGeometry().topLeft();
+            b->BtAnnul->click();
+        });
+        return at;
+    };
+    form->move(200, 150);
+    const QPoint first = openAndClose(&TForm1::Label3DblClick);
+    EXPECT_FALSE(PremierLibelle);
+    EXPECT_TRUE(PremierTitre);
+    EXPECT_LE((centreOf(BtnBottomDlg) - centreOf(form.get())).manhattanLength(), 2);
+
+    // The user moves the box and the main window: the next label edit opens
+    // the box where it was left.
+    BtnBottomDlg->move(first + QPoint(60, 40));
+    form->move(400, 300);
+    EXPECT_EQ(openAndClose(&TForm1::Label3DblClick), first + QPoint(60, 40));
+
+    // The first title edit centres it again over the main window's new place.
+    openAndClose(&TForm1::FormDblClick);
+    EXPECT_FALSE(PremierTitre);
+    EXPECT_LE((centreOf(BtnBottomDlg) - centreOf(form.get())).manhattanLength(), 2);
+
+    BtnBottomDlg->move(10, 20);
+    EXPECT_EQ(openAndClose(&TForm1::FormDblClick), QPoint(10, 20));
+    EXPECT_EQ(openAndClose(&TForm1::Label3DblClick), QPoint(10, 20));
+}
+
+TEST_F(Dialogs, InvalidDateOpensNothingAndLeavesTheWindowNotTopmost) {
+    struct Action {
+        void (TForm1::*handler)();
+        bool* flag;
+    };
+    const Action actions[] = {{&TForm1::Label3DblClick, &PremierLibelle},
+                              {&TForm1::FormDblClick, &PremierTitre},
+                              {&TForm1::BitBtn1Click, &PremiereAide}};
+    for (const Action& action : actions) {
+        setDates(QStringLiteral("14/12/2000"), QStringLiteral("31/04/2001"));
+        topmost.switches.clear();
+        boxes.shown.clear();
+        const QString label = form->Label3->text();
+        ModalDriver driver([](QDialog* d) { d->done(kModalOk); });
+        (form.get()->*action.handler)();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(driver.runs, 0);
+        EXPECT_TRUE(*action.flag);
+        EXPECT_FALSE(topmost.state);
+        EXPECT_EQ(topmost.switches, std::vector<bool>{false});
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/04/2001 n'est pas une date valide"));
+        EXPECT_EQ(form->Label3->text(), label);
+    }
+}
+
+TEST_F(Dialogs, HelpOpensCentredOnceAndPutsTheWindowBackOnTop) {
+    form->move(300, 250);
+    bool wasTopmost = true;
+    QPoint at;
+    auto openHelp = [&](const std::function<void()>& open) {
+        ModalDriver driver([&](QDialog* d) {
+            EXPECT_EQ(d, Form2);
+            wasTopmost = topmost.state;
+            at = d->frameGeometry().topLeft();
+            QTest::keyClick(Form2->MoAide, Qt::Key_Escape);
+        });
+        open();
+        EXPECT_EQ(driver.runs, 1);
+        EXPECT_FALSE(driver.leftOpen);
+    };
+    openHelp([&] { form->BitBtn1->click(); });
+    EXPECT_FALSE(wasTopmost);
+    EXPECT_TRUE(topmost.state);
+    EXPECT_FALSE(PremiereAide);
+    const QPoint centre = form->frameGeometry().center();
+    EXPECT_LE((Form2->frameGeometry().center() - centre).manhattanLength(), 2);
+
+    // Later openings leave the window where it was, wherever the main one is.
+    form->move(20, 30);
+    openHelp([&] { form->BitBtn1Click(); });
+    EXPECT_EQ(at, Form2->frameGeometry().topLeft());
+    EXPECT_LE((Form2->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+TEST_F(Dialogs, F1OpensTheHelpWhateverModifiersAreHeld) {
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                               Qt::ControlModifier,
+                                               Qt::ShiftModifier | Qt::ControlModifier};
+    for (Qt::KeyboardModifiers held : modifiers) {
+        // The main window is active again once the help has closed.
+        showActive();
+        topmost.switches.clear();
+        ModalDriver driver([](QDialog* d) { d->done(kModalOk); });
+        // Keys go to the focused control; the window sees them first.
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* target = focused && focused->window() == form.get() ? focused : form.get();
+        QTest::keyClick(target, Qt::Key_F1, held);
+        EXPECT_EQ(driver.runs, 1) << int(held);
+        EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true}));
+    }
+}
+
+TEST_F(Dialogs, DoubleClickStartsTheEditOfWhatIsUnderTheMouse) {
+    showActive();
+    struct Place {
+        const char* name;
+        QWidget* widget;
+        QPoint point;
+        QString expectedCaption; // empty: no box
+    };
+    const Place places[] = {
+        {"Label3", form->Label3, QPoint(5, 5), QStringLiteral("Saisie du libellé date")},
+        {"background", form.get(), QPoint(230, 12),
+         QStringLiteral("Saisie du titre de la fenêtre")},
+        {"Button1", form->Button1, QPoint(5, 5), QString()},
+        {"banner", form->defil, QPoint(5, 5), QString()},
+        {"Label2", form->Label2, QPoint(3, 3), QString()},
+    };
+    for (const Place& p : places) {
+        QStringList captions;
+        ModalDriver driver([&](QDialog* d) {
+            captions << windowCaption(d);
+            d->done(kModalCancel);
+        });
+        QTest::mouseDClick(p.widget, Qt::LeftButton, {}, p.point);
+        QCoreApplication::processEvents();
+        if (p.expectedCaption.isEmpty())
+            EXPECT_TRUE(captions.isEmpty()) << p.name;
+        else
+            EXPECT_EQ(captions, QStringList{p.expectedCaption}) << p.name;
+    }
+}
