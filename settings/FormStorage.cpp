@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 // The settings file seen in Unicode: texts are Windows-1252 on disk, or
@@ -213,7 +214,14 @@ void FormStorage::restorePlacement(const SettingsFile& file) {
     flags_ = flags;
     minPosition_ = minPosition;
     maxPosition_ = maxPosition;
-    form_->move(onSomeScreen(QPoint(left, top), frame.size()));
+    const QPoint place = onSomeScreen(QPoint(left, top), frame.size());
+    form_->move(place);
+    // Once the native window exists, QWidget::move places the client area;
+    // the native window is then asked to put its frame there, and since the
+    // widget's own geometry now agrees, showing does not undo it.
+    if (QWindow* window = form_->windowHandle();
+        window && form_->testAttribute(Qt::WA_WState_Created))
+        window->setFramePosition(place);
 }
 
 void FormStorage::restoreState(const SettingsFile& file) {
