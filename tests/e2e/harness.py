@@ -61,6 +61,7 @@ class Session:
         self.display = None
         self.app = None
         self._helpers = []  # Xvfb and openbox, ended in reverse order
+        self._logs = []  # open log files, closed with the session
 
     # -- lifecycle --------------------------------------------------------
 
@@ -107,7 +108,7 @@ class Session:
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=open(os.path.join(self.folder, "xvfb.log"), "wb"),
+                stderr=self._log("xvfb.log"),
                 start_new_session=True)
             self._helpers.append(xvfb)
             os.close(write_end)
@@ -131,7 +132,7 @@ class Session:
     def _start_openbox(self):
         openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.folder, "openbox.log"), "wb"),
+            stderr=self._log("openbox.log"),
             start_new_session=True)
         self._helpers.append(openbox)
 
@@ -141,13 +142,18 @@ class Session:
 
         wait_until(managing, what="openbox to manage the screen")
 
+    def _log(self, name):
+        f = open(os.path.join(self.folder, name), "ab")
+        self._logs.append(f)
+        return f
+
     def start_app(self):
         """Starts (or starts again) the program from its temporary folder."""
         self.stdout_path = os.path.join(self.folder, "zolvar.out")
         self.stderr_path = os.path.join(self.folder, "zolvar.err")
         self.app = subprocess.Popen(
             [self.program], cwd=self.folder, env=self.env,
-            stdout=open(self.stdout_path, "ab"), stderr=open(self.stderr_path, "ab"),
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
             start_new_session=True)
         return self.app
 
@@ -157,6 +163,9 @@ class Session:
         for process in reversed(self._helpers):
             _end(process)
         self._helpers = []
+        for f in self._logs:
+            f.close()
+        self._logs = []
         if self.folder and not keep and os.environ.get("ZOLVAR_E2E_KEEP") != "1":
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -202,6 +211,10 @@ class Session:
         if check and result.returncode != 0:
             raise HarnessError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
         return result.stdout
+
+    def tool(self, argv, check=True, timeout=DEFAULT_TIMEOUT):
+        """Runs an X client (xdotool, xprop, xwininfo...) on this display."""
+        return self._run(argv, check=check, timeout=timeout)
 
     def find_windows(self, title):
         """Ids of the visible windows with exactly this title, now."""
@@ -254,6 +267,11 @@ class Session:
 
     def type(self, text):
         self._run(["xdotool", "type", "--delay", "30", text])
+
+    def click(self, window, x, y, count=1):
+        """Clicks (count=2: double-clicks) at x, y in the window's client area."""
+        self._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+        self._run(["xdotool", "click", "--repeat", str(count), "--delay", "80", "1"])
 
     def screenshot(self, path, window=None, frame=False):
         """Saves the window (with its frame if asked) or the whole screen."""
