@@ -383,6 +383,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (watched == target && (target == this || isAncestorOf(target))) {
             auto* key = static_cast<QKeyEvent*>(event);
             FormKeyDown(key->key(), key->modifiers());
+            // F1 has run the help modally: the focus may have left the
+            // window meanwhile, and the key's way up to it must not count as
+            // a second F1. No control does anything with F1.
+            if (key->key() == Qt::Key_F1)
+                return true;
         }
         return false;
     }

@@ -1,0 +1,143 @@
+"""The help window and the input box on a real desktop: F1 opens the help
+centred over the main window and Escape closes it, the main window goes back
+on top; double-clicks on the date label and on the background edit the label
+and the title, shown as typed and kept in the settings file."""
+
+import os
+import re
+
+import harness
+
+MAIN = "Zolvar !"
+HELP = "Aide de Zolvar"
+LABEL_BOX = "Saisie du libellé date"
+TITLE_BOX = "Saisie du titre de la fenêtre"
+# A spot on Label3, and one of the window's bare background.
+LABEL3_SPOT = (13 + 30, 63 + 8)
+BACKGROUND_SPOT = (230, 12)
+
+
+def title_pattern(title):
+    """xdotool reads the old WM_NAME, in which Qt leaves the UTF-8 bytes of
+    the title, and converts them as its locale decides: an accented letter
+    is matched as a short run of anything but a blank."""
+    pattern = ""
+    for c in title:
+        if ord(c) < 128:
+            pattern += harness.exact_title(c)[1:-1]
+        else:
+            pattern += "[^ ]+"
+    return "^" + pattern + "$"
+
+
+def find(session, title):
+    out = session._run(["xdotool", "search", "--onlyvisible", "--name", title_pattern(title)],
+                       check=False)
+    return [int(line) for line in out.split()]
+
+
+def window(session, title):
+    return harness.wait_until(lambda: find(session, title), what=f"a window titled {title!r}")[0]
+
+
+def wait_gone(session, title):
+    harness.wait_until(lambda: not find(session, title), what=f"{title!r} to close")
+
+
+def start(session):
+    main = session.window(MAIN)
+    session.wait_above(main)
+    session.activate(main)
+    return main
+
+
+def double_click(session, window, spot):
+    x, y = spot
+    session._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+    session._run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+
+
+def frame_rect(session, window):
+    """(left, top, width, height) of the window with its frame, on screen."""
+    info = session._run(["xwininfo", "-id", str(window)])
+    value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+    left, top = value("Absolute upper-left X"), value("Absolute upper-left Y")
+    width, height = value("Width"), value("Height")
+    extents = session._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+    numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])] if "=" in extents else []
+    el, er, et, eb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
+    return left - el, top - et, width + el + er, height + et + eb
+
+
+def assert_centred(session, main, window):
+    ml, mt, mw, mh = frame_rect(session, main)
+    wl, wt, ww, wh = frame_rect(session, window)
+    # Halves truncate toward zero; allow the window manager a pixel.
+    assert abs(wl - (ml + int((mw - ww) / 2))) <= 1, (ml, mw, wl, ww)
+    assert abs(wt - (mt + int((mh - wh) / 2))) <= 1, (mt, mh, wt, wh)
+
+
+def keep_screenshot(session, window, name):
+    if os.environ.get("ZOLVAR_E2E_KEEP") == "1":
+        session.screenshot(os.path.join(session.folder, name), window, frame=True)
+
+
+def test_f1_opens_the_help_centred_and_escape_closes_it(session):
+    main = start(session)
+    session.key("F1")
+    help_window = session.window(HELP)
+    assert not session.is_above(main), "the main window leaves the top while the help is open"
+    assert_centred(session, main, help_window)
+    place = frame_rect(session, help_window)[:2]
+    keep_screenshot(session, help_window, "help.png")
+
+    session.key("Escape")
+    session.wait_gone(HELP)
+    session.wait_above(main)
+
+    # Later openings leave the help where it was, even after the main
+    # window has moved; Shift+F1 opens it as F1 does.
+    session._run(["xdotool", "windowmove", str(main), "40", "40"])
+    session.activate(main)
+    session.key("shift+F1")
+    help_window = session.window(HELP)
+    assert frame_rect(session, help_window)[:2] == place
+    session.key("Return")
+    session.wait_gone(HELP)
+    session.wait_above(main)
+    assert session.running()
+
+
+def test_label_and_title_edits_show_and_keep_the_typed_text(session):
+    main = start(session)
+    double_click(session, main, LABEL3_SPOT)
+    box = window(session, LABEL_BOX)
+    assert not find(session, TITLE_BOX)
+    assert_centred(session, main, box)
+    # The old label is selected in the field: typing replaces it.
+    session.type("  Mon départ :  ")
+    keep_screenshot(session, box, "label_box.png")
+    session.key("Return")
+    wait_gone(session, LABEL_BOX)
+    session.wait_above(main)
+
+    session.activate(main)
+    double_click(session, main, BACKGROUND_SPOT)
+    window(session, TITLE_BOX)
+    session.type("<b>x</b> [*]")
+    keep_screenshot(session, window(session, TITLE_BOX), "title_box.png")
+    session.key("Return")
+    wait_gone(session, TITLE_BOX)
+    main = session.window("<b>x</b> [*]")
+    session.wait_above(main)
+
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    ini = session.read_ini()
+    assert "Label3_Caption=Mon départ :" in ini, ini
+    assert "Label1_Caption=<b>x</b> [*]" in ini, ini
+
+
+if __name__ == "__main__":
+    harness.main(globals())
