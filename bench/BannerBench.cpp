@@ -28,7 +28,9 @@ void BM_BannerTick(benchmark::State& state) {
     QImage target(form->defil->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         form->Timer1->trigger();
-        form->defil->render(&target);
+        QPainter painter(&target);
+        form->defil->paint(painter);
+        painter.end();
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetItemsProcessed(state.iterations());
@@ -37,27 +39,53 @@ BENCHMARK(BM_BannerTick);
 
 void BM_DrawCaptionOnce(benchmark::State& state) {
     QImage target(form->defil->size(), QImage::Format_ARGB32_Premultiplied);
-    const QString caption = MessageDefil + QStringLiteral("     ");
+    // The very captions the ticks show, prepared beforehand, in turn.
+    QStringList captions;
+    const QString blanks = QStringLiteral("     ");
+    for (int p = 0; p <= MessageDefil.size(); ++p)
+        captions << MessageDefil.mid(p) + blanks + MessageDefil.left(p);
     const QFont font = form->defil->font();
+    qsizetype next = 0;
     for (auto _ : state) {
         QPainter painter(&target);
         painter.fillRect(target.rect(), Qt::black);
         painter.setPen(QColor(0, 255, 0));
         painter.setFont(font);
         painter.drawText(target.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         caption);
+                         captions[next]);
         painter.end();
+        next = (next + 1) % captions.size();
         benchmark::DoNotOptimize(target.constBits());
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawCaptionOnce);
 
+// Breakdown: the tick's own work without painting, and the panel's paint of
+// a fixed caption.
+void BM_TickWithoutPaint(benchmark::State& state) {
+    for (auto _ : state)
+        form->Timer1->trigger();
+}
+BENCHMARK(BM_TickWithoutPaint);
+
+void BM_PanelPaintOnly(benchmark::State& state) {
+    QImage target(form->defil->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&target);
+        form->defil->paint(painter);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PanelPaintOnly);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            const double ns = run.GetAdjustedRealTime();
+            // CPU time: other processes on the machine do not count against us.
+            const double ns = run.GetAdjustedCPUTime();
             if (run.benchmark_name().find("BM_BannerTick") == 0)
                 tickNs = ns;
             else if (run.benchmark_name().find("BM_DrawCaptionOnce") == 0)

@@ -220,6 +220,7 @@ void TForm1::setColor(const QColor& color) {
 
 void TForm1::FormCreate() {
     const auto& clock = *platform::services().clock;
+    hintDay_ = clock.today();
     FormStorage1->IniFileName = FormStorage::iniPathFor(QCoreApplication::applicationFilePath());
     DateLancement = clock.today();
     setToolTip(platform::formatHintDate(clock.now()));
@@ -350,11 +351,16 @@ void TForm1::Timer1Timer() {
     const auto& clock = *platform::services().clock;
     const QDate today = clock.today();
 
-    if (today != DateLancement)
+    // The hint names the day only, so it is written again only when the
+    // day it names changes.
+    if (today != DateLancement && today != hintDay_) {
         setToolTip(platform::formatHintDate(clock.now()));
+        hintDay_ = today;
+    }
 
-    if (platform::dateTextValid(MsqDate->Text()) &&
-        platform::parseDateText(MsqDate->Text()) != today && Label2->text() != kAutreDate) {
+    const QString origin = MsqDate->Text();
+    if (platform::dateTextValid(origin) && platform::parseDateText(origin) != today &&
+        Label2->text() != kAutreDate) {
         Label2->setText(kAujourdhui);
         MsqDate->setText(platform::formatShortDate(today));
         if (platform::dateTextValid(MsqDepart->Text())) {

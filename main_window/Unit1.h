@@ -8,6 +8,7 @@
 #include "MaskEdit.h"
 #include "Timer.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -84,6 +85,7 @@ private:
     void buildLayout();
 
     QColor color_;
+    QDate hintDay_;
 };
 
 // Shared state of the main window's handlers.

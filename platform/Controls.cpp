@@ -9,14 +9,13 @@ void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
         return;
     const QColor light(255, 255, 255);
     const QColor dark(128, 128, 128);
-    const QColor topLeft = style == BevelStyle::Lowered ? dark : light;
-    const QColor bottomRight = style == BevelStyle::Lowered ? light : dark;
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
+    const QColor& topLeft = style == BevelStyle::Lowered ? dark : light;
+    const QColor& bottomRight = style == BevelStyle::Lowered ? light : dark;
+    // One-pixel rectangles: the cheapest way the raster engine draws a line.
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
 Panel::Panel(QWidget* parent) : QWidget(parent) {
@@ -54,6 +53,10 @@ void Panel::setCaptionColor(const QColor& color) {
 
 void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter);
+}
+
+void Panel::paint(QPainter& painter) const {
     painter.fillRect(rect(), color_);
     QRect r = rect();
     drawBevel(painter, r, outer_);
@@ -63,7 +66,7 @@ void Panel::paintEvent(QPaintEvent*) {
     if (inner_ != BevelStyle::None)
         r.adjust(1, 1, -1, -1);
     if (!caption_.isEmpty()) {
-        painter.setClipRect(r);
+        // drawText clips to the rectangle by itself.
         painter.setPen(captionColor_);
         painter.setFont(font());
         painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);

@@ -29,6 +29,9 @@ public:
     QColor captionColor() const { return captionColor_; }
     void setCaptionColor(const QColor& color);
 
+    // Draws the whole panel; the paint event and offscreen renders use it.
+    void paint(QPainter& painter) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Bevels take this many pixels from each edge.
