@@ -1,0 +1,124 @@
+"""Start-up, closing and the settings file beside the binary, on a real
+desktop: the first close creates the file, the next start shows what it holds
+at the stored place, a refused close writes nothing, SIGTERM saves."""
+
+import signal
+
+import harness
+
+MAIN = "Zolvar !"
+BOX = "Zolvar"
+KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
+        "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
+
+
+def frame_origin(session, window):
+    """Screen position of the window's outer frame (window manager's included)."""
+    # xwininfo's absolute corner is the client's; xdotool's geometry counts
+    # the frame offset twice under reparenting window managers.
+    info = session.tool(["xwininfo", "-id", str(window)])
+    x = int(info.split("Absolute upper-left X:")[1].split()[0])
+    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    extents = session.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"])
+    left, _right, top, _bottom = (int(v) for v in extents.split("=")[1].split(","))
+    return x - left, y - top
+
+
+def window_titled(session, title):
+    """xdotool cannot match non-ASCII titles: find by the ASCII prefix, then
+    compare the whole title as the window manager shows it (_NET_WM_NAME)."""
+    prefix = title.split("à")[0]
+    main = harness.wait_until(
+        lambda: [w for w in session.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                          "^" + prefix], check=False).split()],
+        what=f"a window titled {title!r}")[0]
+    assert session.title(int(main)) == title
+    return int(main)
+
+
+def keys_in_order(text):
+    lines = [line for line in text.splitlines() if line.strip()]
+    assert lines[0] == "[TForm1]", lines
+    return [line.split("=", 1)[0] for line in lines[1:]]
+
+
+def test_first_close_creates_the_file_with_its_ten_keys(session):
+    main = session.window(MAIN)
+    session.wait_above(main)
+    assert not harness.os.path.exists(session.ini_path), "nothing is written before a close"
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    raw = open(session.ini_path, "rb").read()
+    assert b"\r\n" in raw and b"\n\n" not in raw.replace(b"\r\n", b"")
+    text = raw.decode("cp1252")
+    assert keys_in_order(text) == KEYS
+    assert "MsqDepart_Text=01/04/2001" in text
+    assert "Label3_Caption=Date prévue pour la Retraite :" in text
+    assert "Label1_Caption=Zolvar !" in text
+    assert "Visible=0" in text
+
+
+@harness.with_ini("[TForm1]\nNormPos=300,200,672,404\nMsqDepart_Text=15/06/2030\n"
+                  "Label3_Caption=Départ en voyage :\nLabel1_Caption=Mon compte à rebours\n")
+def test_next_start_shows_the_stored_title_at_the_stored_place(session):
+    main = window_titled(session, "Mon compte à rebours")
+    assert not session.find_windows(MAIN), "the design title is never shown"
+    session.wait_above(main)
+    assert frame_origin(session, main) == (300, 200)
+    session.activate(main)
+    session.key("alt+F4")
+    assert session.wait_exit() == 0
+    text = session.read_ini()
+    assert "MsqDepart_Text=15/06/2030" in text
+    assert "Label3_Caption=Départ en voyage :" in text
+    assert "Label1_Caption=Mon compte à rebours" in text
+    assert "NormPos=300,200," in text
+
+
+@harness.with_ini("; à garder\n[TForm1]\nMsqDepart_Text=31/04/2031\n")
+def test_refused_close_keeps_the_program_and_the_file(session):
+    before = open(session.ini_path, "rb").read()
+    session.window(BOX)  # the start-up refresh reports the stored date
+    session.key("Return")
+    session.wait_gone(BOX)
+    main = session.window(MAIN)
+    assert not session.is_above(main)
+
+    session.activate(main)
+    session.key("alt+F4")
+    session.window(BOX)
+    session.key("Return")
+    session.wait_gone(BOX)
+    assert session.running()
+    assert open(session.ini_path, "rb").read() == before
+
+    # Corrected, the close goes through and saves.
+    session.activate(main)
+    session.key("Home")
+    session.type("15062030")
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    after = open(session.ini_path, "rb").read()
+    assert after.startswith("; à garder\r\n".encode("cp1252"))
+    assert b"MsqDepart_Text=15/06/2030\r\n" in after
+
+
+@harness.with_ini("[Autre]\nclef=valeur\n[TForm1]\nMsqDepart_Text=01/04/2001\n")
+def test_sigterm_saves_without_date_check(session):
+    main = session.window(MAIN)
+    session.wait_above(main)
+    session.activate(main)
+    session.key("Home")
+    session.type("3104")  # 31/04/2001: not a date, saved all the same
+    session.wait_above(main, False)
+    session.app.send_signal(signal.SIGTERM)
+    assert session.wait_exit() == 0
+    raw = open(session.ini_path, "rb").read()
+    assert raw.startswith(b"[Autre]\r\nclef=valeur\r\n")
+    assert b"MsqDepart_Text=31/04/2001\r\n" in raw
+    assert b"Visible=1\r\n" in raw
+
+
+if __name__ == "__main__":
+    harness.main(globals())
