@@ -1,11 +1,13 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Aide.h"
+#include "FirstFrame.h"
 #include "FormStorage.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Vevar.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
@@ -59,6 +61,14 @@ void endLoopOnSignals(QObject* owner) {
         sigaction(signal, &action, nullptr);
 }
 
+// Every size is the worm enlarged by whole pixels: the icon stays sharp.
+QIcon wormIcon() {
+    QIcon icon;
+    for (int size : {33, 66, 132, 264})
+        icon.addFile(QStringLiteral(":/icons/zolvar-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +91,9 @@ int main(int argc, char** argv) {
 
     auto* form1 = new TForm1;
     QApplication::setApplicationName(QStringLiteral("Zolvar"));
+    // The worm in the taskbar and window switcher, matched to zolvar.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
+    QApplication::setWindowIcon(wormIcon());
     Form2 = new TForm2(form1);
     BtnBottomDlg = new TBtnBottomDlg(form1);
     Form4 = new TForm4(form1);
@@ -93,6 +106,7 @@ int main(int argc, char** argv) {
                              manager.cancel();
                      });
 
+    bench::exitAtFirstFrameIfAsked(form1);
     form1->show();
     const int code = QApplication::exec();
     // The windows go with the main window; its store saves at destruction if

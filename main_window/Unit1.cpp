@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 
 TForm1* Form1 = nullptr;
 QString MessageDefil;
@@ -99,6 +100,53 @@ platform::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place
     return field;
 }
 
+// The question mark enlarged by whole pixels for every usual scale factor:
+// QIcon's own scaling would blur it.
+QIcon sharpIcon(const QString& path) {
+    const QPixmap base(path);
+    QIcon icon(base);
+    for (int factor = 2; factor <= 4; ++factor) {
+        QPixmap scaled =
+            base.scaled(base.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled.setDevicePixelRatio(factor);
+        icon.addPixmap(scaled);
+    }
+    return icon;
+}
+
+// Names and descriptions for screen readers. Labels and buttons with a
+// caption already speak it; the banner's name is set by each refresh.
+void describeForScreenReaders(TForm1* form) {
+    form->setAccessibleName(QStringLiteral("Zolvar, compte à rebours"));
+    form->setAccessibleDescription(QStringLiteral("Compte les jours qui restent avant le jour J."));
+    form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
+    form->MsqDate->setAccessibleDescription(
+        QStringLiteral("Date d'origine au format jj/mm/aaaa, par défaut la date du jour. "
+                       "Entrée actualise le compte."));
+    form->MsqDepart->setAccessibleName(QStringLiteral("Date du jour J"));
+    form->MsqDepart->setAccessibleDescription(
+        QStringLiteral("Date visée au format jj/mm/aaaa. Entrée actualise le compte."));
+    form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
+    form->Label3->setAccessibleDescription(
+        QStringLiteral("Libellé de la date du jour J ; double-clic pour le modifier"));
+    form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
+    form->Button1->setAccessibleDescription(
+        QStringLiteral("Recalcule le nombre de jours avant le jour J"));
+    form->Button2->setAccessibleName(QStringLiteral("Quitter"));
+    form->Button2->setAccessibleDescription(QStringLiteral("Ferme Zolvar"));
+    form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
+    form->BitBtn1->setAccessibleDescription(QStringLiteral("Ouvre la fenêtre d'aide (F1)"));
+    form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
+    form->RxGIFAnimator1->setAccessibleDescription(
+        QStringLiteral("Ver animé qui change de place ; double-clic pour ouvrir Vevar"));
+    form->AnalogClock1->setAccessibleName(QStringLiteral("Horloge"));
+    form->AnalogClock1->setAccessibleDescription(
+        QStringLiteral("Horloge analogique, heure actuelle"));
+    form->defil->setAccessibleDescription(
+        QStringLiteral("Bandeau défilant : nombre de jours avant le jour J"));
+    form->Label1->setAccessibleName(QStringLiteral("Titre de la fenêtre"));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -153,7 +201,7 @@ void TForm1::buildLayout() {
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
     BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
-    BitBtn1->setIcon(QIcon(QStringLiteral(":/pictures/help_button.xpm")));
+    BitBtn1->setIcon(sharpIcon(QStringLiteral(":/pictures/help_button.xpm")));
     BitBtn1->setIconSize(QSize(16, 13));
     BitBtn1->setFlat(true);
 
@@ -192,6 +240,7 @@ void TForm1::buildLayout() {
     setTabOrder(MsqDepart, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, BitBtn1);
+    describeForScreenReaders(this);
 
     // Wiring.
     MsqDate->OnChange = [this] { MsqDateChange(); };
@@ -303,6 +352,8 @@ void TForm1::Button1Click() {
     RxGIFAnimator1->setToolTip(scheme.mascotHint);
     MessageDefil = MessageDefil.trimmed();
     PositionDefil = 0;
+    // Screen readers get the whole message, not the rotating caption.
+    defil->setAccessibleName(MessageDefil);
     Timer1->setEnabled(true);
 }
 
