@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSessionManager>
@@ -64,8 +66,12 @@ void endLoopOnSignals(QObject* owner) {
 // Every size is the worm enlarged by whole pixels: the icon stays sharp.
 QIcon wormIcon() {
     QIcon icon;
-    for (int size : {33, 66, 132, 264})
-        icon.addFile(QStringLiteral(":/icons/zolvar-%1.png").arg(size), QSize(size, size));
+    for (int size : {33, 66, 132, 264}) {
+        // The format named and no guessing: guessing loads every image plugin.
+        QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QImageReader>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -81,7 +82,10 @@ TForm2::TForm2(QWidget* parent)
 
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(picturePath()));
+    // No format guessing: it would load every image plugin at start-up.
+    QImageReader pictureReader(picturePath(), "xpm");
+    pictureReader.setAutoDetectImageFormat(false);
+    Image1->setPixmap(QPixmap::fromImage(pictureReader.read()));
     Image1->setGeometry(241, 3, 32, 32);
 
     // The strip comes first in the tab order, the memo second.

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QImageReader>
 #include <QPixmap>
 
 TForm1* Form1 = nullptr;
@@ -103,7 +104,11 @@ platform::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place
 // The question mark enlarged by whole pixels for every usual scale factor:
 // QIcon's own scaling would blur it.
 QIcon sharpIcon(const QString& path) {
-    const QPixmap base(path);
+    // The format named and no guessing: guessing loads every image plugin
+    // at start-up.
+    QImageReader reader(path, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap base = QPixmap::fromImage(reader.read());
     QIcon icon(base);
     for (int factor = 2; factor <= 4; ++factor) {
         QPixmap scaled =
