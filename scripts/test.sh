@@ -33,19 +33,71 @@ for preset in "${presets[@]}"; do
 
     echo "=== ${preset}: tests ==="
     log="build/${preset}/ctest-summary.log"
+    reports="$PWD/build/${preset}/sanitizer-reports"
     if [ "$preset" = "asan" ]; then
         # Leak checks on, with a list of the system libraries' own leaks.
-        export ASAN_OPTIONS="detect_leaks=${ZOLVAR_DETECT_LEAKS:-1}:abort_on_error=0"
+        # Every report also goes to a file: the end-to-end tests run the
+        # program as a child whose exit status nobody looks at, so a report
+        # from it would otherwise pass unnoticed.
+        rm -rf "$reports"
+        mkdir -p "$reports"
+        export ASAN_OPTIONS="detect_leaks=${ZOLVAR_DETECT_LEAKS:-1}:abort_on_error=0:log_path=${reports}/asan"
         export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+        export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=${reports}/ubsan"
     fi
     ctest --test-dir "build/${preset}" -j"$jobs" --output-on-failure 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
     [ "$status" -eq 0 ] || failed=1
+    if [ "$preset" = "asan" ] && [ -n "$(ls -A "$reports" 2>/dev/null)" ]; then
+        echo "error: sanitizer reports (in ${reports}):" >&2
+        for report in "$reports"/*; do
+            echo "--- ${report##*/} ---" >&2
+            head -n 60 "$report" >&2
+        done
+        failed=1
+        status="sanitizer reports"
+    fi
     summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)"
     summaries+=("[${preset}] ${summary:-ctest exited with status ${status} and no summary}")
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 done
+
+# Fuzzers: each for a minute from its committed seed corpus, on CI or with
+# ZOLVAR_FUZZ=1. They need clang (and libclang-rt-14-dev), in a build folder
+# of their own. New inputs go to a scratch folder, never into the corpus.
+fuzz="${ZOLVAR_FUZZ:-0}"
+[ "${CI:-}" = "true" ] && fuzz=1
+if [ "$fuzz" = "1" ]; then
+    echo "=== fuzz: configure and build (clang) ==="
+    if ! command -v clang++ >/dev/null; then
+        echo "error: the fuzzers need clang and libclang-rt-14-dev" >&2
+        failed=1
+        summaries+=("[fuzz] not run: no clang")
+    elif ! cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVAR_FUZZ=ON -DZOLVAR_BUILD_TESTS=OFF \
+        -DZOLVAR_WERROR="$werror" >/dev/null ||
+        ! cmake --build build/fuzz --target ini_fuzzer dates_fuzzer; then
+        echo "error: the fuzz build failed" >&2
+        exit 1
+    else
+        seconds="${ZOLVAR_FUZZ_SECONDS:-60}"
+        for target in ini dates; do
+            echo "=== fuzz: ${target} for ${seconds} s ==="
+            scratch="build/fuzz/${target}-scratch"
+            rm -rf "$scratch" && mkdir -p "$scratch"
+            if (cd build/fuzz && "./fuzz/${target}/${target}_fuzzer" \
+                -max_total_time="$seconds" -print_final_stats=1 \
+                "${target}-scratch" "../../fuzz/${target}/corpus") \
+                >"build/fuzz/${target}.log" 2>&1; then
+                summaries+=("[fuzz] ${target}: $(grep -E '^(#[0-9]+|Done)' "build/fuzz/${target}.log" | tail -n 1)")
+            else
+                tail -n 60 "build/fuzz/${target}.log" >&2
+                summaries+=("[fuzz] ${target}: FAILED, see build/fuzz/${target}.log")
+                failed=1
+            fi
+        done
+    fi
+fi
 
 if [ "${#summaries[@]}" -gt 1 ]; then
     echo
