@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
-#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTranslator>
