@@ -22,18 +22,16 @@ def start(session):
 
 
 def double_click_mascot(session, main):
-    x, y = MASCOT_CENTRE
-    session._run(["xdotool", "mousemove", "--window", str(main), str(x), str(y)])
-    session._run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+    session.click(main, *MASCOT_CENTRE, count=2)
 
 
 def frame_rect(session, window):
     """(left, top, width, height) of the window with its frame, on screen."""
-    info = session._run(["xwininfo", "-id", str(window)])
+    info = session.tool(["xwininfo", "-id", str(window)])
     value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
     left, top = value("Absolute upper-left X"), value("Absolute upper-left Y")
     width, height = value("Width"), value("Height")
-    extents = session._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+    extents = session.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
     numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])] if "=" in extents else []
     el, er, et, eb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
     return left - el, top - et, width + el + er, height + et + eb
@@ -65,7 +63,7 @@ def test_double_click_opens_vevar_and_its_keys_close_it(session):
     session.wait_above(main)
 
     # Moved between two openings: centred over the new place.
-    session._run(["xdotool", "windowmove", str(main), "300", "260"])
+    session.tool(["xdotool", "windowmove", str(main), "300", "260"])
     session.activate(main)
     double_click_mascot(session, main)
     vevar = session.window(VEVAR)
