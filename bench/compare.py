@@ -77,12 +77,17 @@ def start_display(folder):
 def first_frame_ms(program, env):
     env = dict(env, ZOLVAR_BENCH_FIRST_FRAME="1")
     start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-    out = subprocess.run([program], env=env, cwd=os.path.dirname(program),
-                         capture_output=True, text=True, timeout=60).stdout
+    proc = subprocess.Popen([program], env=env, cwd=os.path.dirname(program),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    out = proc.stdout.read()
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
     match = re.search(r"first-frame-ns (\d+)", out)
     if not match:
         raise SystemExit(f"{program} printed no first frame: {out!r}")
-    return (int(match.group(1)) - start) / 1e6
+    # Wall time, and the CPU time the process used up to that frame: the
+    # second one is steadier while other work shares the cores.
+    return (int(match.group(1)) - start) / 1e6, (usage.ru_utime + usage.ru_stime) * 1000
 
 
 def task_stats(pid):
@@ -155,12 +160,15 @@ def main():
     env, helpers = start_display(folder)
     try:
         startup = {"zolvar": [], "floor": []}
+        startup_cpu = {"zolvar": [], "floor": []}
         first_frame_ms(programs["floor"], env)  # warm the file cache for both
         first_frame_ms(programs["zolvar"], env)
         for i in range(args.runs):
             order = ("zolvar", "floor") if i % 2 == 0 else ("floor", "zolvar")
             for name in order:
-                startup[name].append(first_frame_ms(programs[name], env))
+                wall, cpu = first_frame_ms(programs[name], env)
+                startup[name].append(wall)
+                startup_cpu[name].append(cpu)
 
         rounds = [idle_round(programs, env, args.idle_seconds) for _ in range(args.idle_rounds)]
     finally:
@@ -177,6 +185,9 @@ def main():
     print(f"start-up to first frame, median of {args.runs} alternated runs:")
     print(f"  zolvar {z_start:.1f} ms, floor {f_start:.1f} ms, ratio {z_start / f_start:.2f} "
           f"(target <= 1.15)")
+    z_cpu, f_cpu = (statistics.median(startup_cpu[n]) for n in ("zolvar", "floor"))
+    print(f"  CPU time to first frame: zolvar {z_cpu:.0f} ms, floor {f_cpu:.0f} ms, "
+          f"ratio {z_cpu / f_cpu:.2f}")
     print(f"  zolvar runs: {' '.join(f'{v:.0f}' for v in startup['zolvar'])}")
     print(f"  floor runs:  {' '.join(f'{v:.0f}' for v in startup['floor'])}")
     z_mem, f_mem = med("zolvar", "peak_mib"), med("floor", "peak_mib")
@@ -199,6 +210,7 @@ def main():
         print("banner tick benchmark:")
         out = subprocess.run([banner, "--benchmark_color=false"], capture_output=True, text=True,
                              env=dict(os.environ, LANG="fr_FR.UTF-8")).stdout
+        out = re.sub(r"\x1b\[[0-9;]*m", "", out)
         print("".join("  " + line + "\n" for line in out.splitlines()))
     sys.stdout.flush()
 
