@@ -1,0 +1,319 @@
+// Hostile settings files, settings paths and texts, run through the whole
+// life of the main window: start, a few ticks, the edit boxes, close.
+#include "Controls.h"
+#include "DateText.h"
+#include "Fakes.h"
+#include "FormStorage.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+const QString Markup = QStringLiteral("<b>x</b><img src=x>");
+
+class Hostile : public fakes::PlatformFixture {
+  protected:
+    void SetUp() override {
+        fakes::PlatformFixture::SetUp();
+        clock.set(QDate(2000, 12, 14), QTime(12, 0));
+        TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
+        MessageDefil.clear();
+        PositionDefil = 0;
+        iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
+    }
+    void TearDown() override {
+        closeWindow();
+        fakes::PlatformFixture::TearDown();
+    }
+
+    void writeBytes(const QString& path, const std::string& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    QByteArray readBytes(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Start as the program does: the window and its input box, then the
+    // first showing that restores the settings and refreshes.
+    void start(const QString& path) {
+        form = std::make_unique<TForm1>();
+        BtnBottomDlg = new TBtnBottomDlg(form.get());
+        form->FormStorage1->IniFileName = path;
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 50; ++i)
+            form->Timer1->trigger();
+        form->Timer2->trigger();
+        QCoreApplication::processEvents();
+    }
+    void closeWindow() {
+        BtnBottomDlg = nullptr;
+        form.reset();
+    }
+    // The close button: saves, leaves the top, ends with code 0.
+    void closeByButton() {
+        form->Button2Click();
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        exitCodes.clear();
+        closeWindow();
+    }
+
+    QTemporaryDir dir;
+    QString iniPath;
+    std::unique_ptr<TForm1> form;
+    std::vector<int> exitCodes;
+};
+
+TEST_F(Hostile, BadSettingsFilesStartAndClose) {
+    std::mt19937 random(11);
+    std::string garbage(8192, '\0');
+    for (char& c : garbage)
+        c = char(random());
+    struct Case {
+        const char* name;
+        std::string file;
+        bool badTarget = false;
+    };
+    const Case cases[] = {
+        {"binary garbage", garbage},
+        {"NUL bytes", "[TForm1]\0\r\nLabel1_Caption=a\0b\r\n\0\0[TForm1]\r\nLabel3_Caption=\0"s},
+        {"a line of 10 MB", "[TForm1]\r\nLabel1_Caption=" + std::string(10 << 20, 'L') + "\r\n"},
+        {"LF line ends", "[TForm1]\nLabel3_Caption=Fin\nMsqDepart_Text=15/06/2001\n"},
+        {"CR line ends", "[TForm1]\rLabel3_Caption=Fin\rMsqDepart_Text=15/06/2001\r"},
+        {"no final line break", "[TForm1]\r\nMsqDepart_Text=15/06/2001"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[TForm1]\r\nLabel3_Caption=Pr\xC3\xA9vue\r\n"},
+        {"duplicated sections and keys",
+         "[TForm1]\r\nLabel1_Caption=a\r\nLabel1_Caption=b\r\n[TForm1]\r\nLabel1_Caption=c\r\n"},
+        {"title of 5000 characters", "[TForm1]\r\nLabel1_Caption=" + std::string(5000, 'T')},
+        {"target 99/99/9999", "[TForm1]\r\nMsqDepart_Text=99/99/9999\r\n", true},
+        {"target abc", "[TForm1]\r\nMsqDepart_Text=abc\r\n", true},
+        {"empty target", "[TForm1]\r\nMsqDepart_Text=\r\n", true},
+        {"placement of garbage", "[TForm1]\r\nNormPos=\xFF,,99999999999,-\r\nShowCmd=-7\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        writeBytes(iniPath, c.file);
+        start(iniPath);
+
+        // A bad target is reported once, as plain text, and stops nothing
+        // but the banner; anything else starts the countdown.
+        EXPECT_EQ(boxes.shown.size(), c.badTarget ? 1u : 0u);
+        EXPECT_EQ(form->Timer1->Enabled(), !c.badTarget);
+        EXPECT_TRUE(form->Timer2->Enabled());
+        EXPECT_LE(form->Label1->text().size(), 1023);
+        EXPECT_TRUE(form->isVisible());
+
+        // A bad target makes the close query refuse, as a typed one would;
+        // a good one lets the window close and save.
+        if (c.badTarget)
+            form->MsqDepart->setText(QStringLiteral("01/04/2001"));
+        closeByButton();
+        const QByteArray saved = readBytes(iniPath);
+        EXPECT_TRUE(saved.contains("Visible=0")) << saved.size() << " bytes";
+        // The next start reads back what was saved, with nothing reported.
+        boxes.shown.clear();
+        start(iniPath);
+        EXPECT_TRUE(boxes.shown.empty());
+        closeByButton();
+    }
+}
+
+TEST_F(Hostile, SettingsPathsOfEveryKind) {
+    const QString other = dir.filePath(QStringLiteral("autre.ini"));
+    struct Case {
+        const char* name;
+        std::function<QString()> prepare;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"a file of 0 bytes",
+         [&] {
+             writeBytes(iniPath, "");
+             return iniPath;
+         },
+         true},
+        {"a directory",
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("dossier.ini"));
+             QDir().mkpath(path);
+             return path;
+         },
+         false},
+        {"a symbolic link to another file",
+         [&] {
+             const QString link = dir.filePath(QStringLiteral("lien.ini"));
+             writeBytes(other, "[TForm1]\r\nLabel1_Caption=Par le lien\r\n");
+             QFile::link(other, link);
+             return link;
+         },
+         true},
+        {"blanks and non-ASCII letters in the path",
+         [&] {
+             const QString folder = dir.filePath(QStringLiteral("dossier à blancs ÿ €"));
+             QDir().mkpath(folder);
+             return folder + QStringLiteral("/zolvar été.ini");
+         },
+         true},
+        {"a folder that is a file (no one may write there, root included)",
+         [&] {
+             writeBytes(dir.filePath(QStringLiteral("pas-un-dossier")), "x");
+             return dir.filePath(QStringLiteral("pas-un-dossier/zolvar.ini"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        const QString path = c.prepare();
+        start(path);
+        EXPECT_TRUE(boxes.shown.empty()) << "nothing to report at start-up";
+        form->MsqDepart->setText(QStringLiteral("15/06/2030"));
+        form->Button2Click();
+        closeWindow();
+        if (c.saves) {
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_TRUE(readBytes(path).contains("MsqDepart_Text=15/06/2030"));
+        } else {
+            // A refused write is reported, as plain text, and the window
+            // still ends.
+            ASSERT_FALSE(boxes.shown.empty());
+            EXPECT_FALSE(boxes.shown.front().text.isEmpty());
+        }
+        exitCodes.clear();
+    }
+    // The link was read through.
+    start(dir.filePath(QStringLiteral("lien.ini")));
+    EXPECT_EQ(platform::plainWindowTitle(form.get()), QStringLiteral("Par le lien"));
+}
+
+TEST_F(Hostile, ReadOnlyFolderIsReported) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which writes into read-only folders; the folder "
+                        "that is a file in SettingsPathsOfEveryKind covers the refused write";
+    const QString folder = dir.filePath(QStringLiteral("lecture-seule"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/zolvar.ini");
+    writeBytes(path, "[TForm1]\r\nLabel1_Caption=Avant\r\n");
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    start(path);
+    form->Button2Click();
+    closeWindow();
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(boxes.shown.empty());
+    EXPECT_TRUE(readBytes(path).contains("Label1_Caption=Avant"));
+}
+
+TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
+    writeBytes(iniPath, "[TForm1]\r\nLabel1_Caption=" + Markup.toStdString() +
+                            "\r\nLabel3_Caption=" + Markup.toStdString() + "\r\n");
+    start(iniPath);
+
+    // Title bar and labels.
+    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(form->Label3->text(), Markup);
+    EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->Label1->textFormat(), Qt::PlainText);
+
+    // No tooltip of any window can be taken for rich text.
+    for (QWidget* widget : QApplication::allWidgets())
+        EXPECT_FALSE(Qt::mightBeRichText(widget->toolTip()))
+            << widget->objectName().toStdString() << ": " << widget->toolTip().toStdString();
+
+    // The input box shows the old label and title as typed text, under a
+    // plain prompt.
+    for (void (TForm1::*edit)() : {&TForm1::Label3DblClick, &TForm1::FormDblClick}) {
+        QString shown;
+        Qt::TextFormat promptFormat = Qt::RichText;
+        QTimer::singleShot(0, [&] {
+            shown = BtnBottomDlg->TxtSaisie->text();
+            promptFormat = BtnBottomDlg->LblSaisie->textFormat();
+            BtnBottomDlg->reject();
+        });
+        (form.get()->*edit)();
+        EXPECT_EQ(shown, Markup);
+        EXPECT_EQ(promptFormat, Qt::PlainText);
+    }
+    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(form->Label3->text(), Markup);
+
+    // The real message box shows outside text as plain text.
+    platform::resetServices();
+    QString boxText;
+    Qt::TextFormat boxFormat = Qt::RichText;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            boxFormat = box->textFormat();
+            box->accept();
+        }
+    });
+    platform::services().messages->error(form.get(), QStringLiteral("Zolvar"),
+                                         Markup + QStringLiteral(" n'est pas une date valide"));
+    EXPECT_EQ(boxText, Markup + QStringLiteral(" n'est pas une date valide"));
+    EXPECT_EQ(boxFormat, Qt::PlainText);
+    fakes::PlatformFixture::SetUp();
+
+    // Saved and read back unchanged.
+    closeByButton();
+    start(iniPath);
+    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(form->Label3->text(), Markup);
+}
+
+TEST_F(Hostile, EscAndRefreshOnOddFieldTexts) {
+    start(iniPath);
+    struct Case {
+        QString typed;
+        QString afterEsc;
+        bool valid;
+    };
+    // Texts the program itself may set (start-up, rollover) or that a mask
+    // lets through half typed.
+    const Case cases[] = {
+        {QStringLiteral("15/08/1750"), QStringLiteral("15/08/1800"), true},
+        {QStringLiteral("29/02/1600"), QStringLiteral("29/02/1800"), false},
+        {QStringLiteral("01/01/0000"), QStringLiteral("01/01/1800"), true},
+        {QStringLiteral("31/12/9999"), QStringLiteral("31/12/9999"), true},
+        {QStringLiteral("99/99/9999"), QStringLiteral("99/99/9999"), false},
+        {QStringLiteral("__/__/____"), QStringLiteral("__/__/____"), false},
+        {QStringLiteral("1_/01/1700"), QStringLiteral("1_/01/1700"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        boxes.shown.clear();
+        form->MsqDepart->setText(c.typed);
+        form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_EQ(form->MsqDepart->Text(), c.afterEsc);
+        form->Button1Click();
+        EXPECT_EQ(boxes.shown.size(), c.valid ? 0u : 1u);
+        for (int i = 0; i < 5; ++i)
+            form->Timer1->trigger();
+    }
+    // From 14/12/2000 to the last day of 9999.
+    form->MsqDepart->setText(QStringLiteral("31/12/9999"));
+    form->Button1Click();
+    EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 2921591 ..."));
+}
+
+} // namespace
