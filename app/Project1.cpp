@@ -64,9 +64,11 @@ void endLoopOnSignals(QObject* owner) {
 }
 
 // Every size is the worm enlarged by whole pixels: the icon stays sharp.
+// Not the 264 one: every size is converted and sent to the X server with
+// each window, and that one alone cost several milliseconds at start-up.
 QIcon wormIcon() {
     QIcon icon;
-    for (int size : {33, 66, 132, 264}) {
+    for (int size : {33, 66, 132}) {
         // The format named and no guessing: guessing loads every image plugin.
         QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
         reader.setAutoDetectImageFormat(false);
