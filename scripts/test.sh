@@ -38,10 +38,11 @@ for preset in "${presets[@]}"; do
         # Leak checks on, with a list of the system libraries' own leaks.
         # Every report also goes to a file: the end-to-end tests run the
         # program as a child whose exit status nobody looks at, so a report
-        # from it would otherwise pass unnoticed.
+        # from it would otherwise pass unnoticed. The rollover test preloads
+        # libfaketime ahead of the ASan runtime, which ASan would refuse.
         rm -rf "$reports"
         mkdir -p "$reports"
-        export ASAN_OPTIONS="detect_leaks=${ZOLVAR_DETECT_LEAKS:-1}:abort_on_error=0:log_path=${reports}/asan"
+        export ASAN_OPTIONS="detect_leaks=${ZOLVAR_DETECT_LEAKS:-1}:abort_on_error=0:verify_asan_link_order=0:log_path=${reports}/asan"
         export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=${reports}/ubsan"
     fi
