@@ -90,7 +90,7 @@ if [ "$fuzz" = "1" ]; then
                 -max_total_time="$seconds" -print_final_stats=1 \
                 "${target}-scratch" "../../fuzz/${target}/corpus") \
                 >"build/fuzz/${target}.log" 2>&1; then
-                summaries+=("[fuzz] ${target}: $(grep -E '^(#[0-9]+|Done)' "build/fuzz/${target}.log" | tail -n 1)")
+                summaries+=("[fuzz] ${target}: $(grep -E '^#[0-9]+' "build/fuzz/${target}.log" | tail -n 1)")
             else
                 tail -n 60 "build/fuzz/${target}.log" >&2
                 summaries+=("[fuzz] ${target}: FAILED, see build/fuzz/${target}.log")
