@@ -45,28 +45,6 @@ bool storableCharacter(QChar c) {
     return false;
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-void setWindowCaption(QWidget* window, const QString& caption) {
-    QString escaped = caption;
-    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    window->setWindowTitle(escaped);
-}
-
-QString windowCaption(const QWidget* window) {
-    QString caption = window->windowTitle();
-    caption.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
-    return caption;
-}
-
 // Judges every change of the field's text against the last accepted one.
 class LimitedLineEditValidator final : public QValidator {
   public:

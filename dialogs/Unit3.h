@@ -48,14 +48,9 @@ class LimitedLineEdit : public QLineEdit {
 // Whether the settings file can hold this character (Windows-1252).
 bool storableCharacter(QChar c);
 
-// Removes from both ends every character whose code is 32 or less; nothing
-// inside is touched and nothing is cut for length.
-QString trimBlanks(const QString& text);
-
-// Window captions are plain text. Qt takes "[*]" in a title for the
-// modified-state mark, so it is doubled on the way in and read back as typed.
-void setWindowCaption(QWidget* window, const QString& caption);
-QString windowCaption(const QWidget* window);
+using platform::setWindowCaption;
+using platform::trimBlanks;
+using platform::windowCaption;
 
 class TBtnBottomDlg : public QDialog {
     Q_OBJECT

@@ -284,7 +284,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormStorage1RestorePlacement() {
-    platform::setPlainWindowTitle(this, Label1->text());
+    platform::setWindowCaption(this, Label1->text());
     MsqDate->setText(platform::formatShortDate(platform::services().clock->today()));
     Button1Click();
     RxGIFAnimator1->setFrameIndex(13);

@@ -111,16 +111,26 @@ void Label::setText(const QString& caption) {
     resize(sizeHint().width(), height());
 }
 
-void setPlainWindowTitle(QWidget* window, const QString& title) {
-    QString escaped = title;
+void setWindowCaption(QWidget* window, const QString& caption) {
+    QString escaped = caption;
     escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->setWindowTitle(escaped);
 }
 
-QString plainWindowTitle(const QWidget* window) {
-    QString title = window->windowTitle();
-    title.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
-    return title;
+QString windowCaption(const QWidget* window) {
+    QString caption = window->windowTitle();
+    caption.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
+    return caption;
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 } // namespace platform

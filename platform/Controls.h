@@ -78,9 +78,13 @@ public:
     void setText(const QString& caption);
 };
 
-// Window titles are plain text too: Qt would take "[*]" for its
-// modified-document placeholder.
-void setPlainWindowTitle(QWidget* window, const QString& title);
-QString plainWindowTitle(const QWidget* window);
+// Window captions are plain text. Qt takes "[*]" in a title for the
+// modified-state mark, so it is doubled on the way in and read back as typed.
+void setWindowCaption(QWidget* window, const QString& caption);
+QString windowCaption(const QWidget* window);
+
+// Removes from both ends every character whose code is 32 or less; nothing
+// inside is touched and nothing is cut for length.
+QString trimBlanks(const QString& text);
 
 } // namespace platform

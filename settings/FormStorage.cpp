@@ -1,5 +1,6 @@
 #include "FormStorage.h"
 
+#include "Controls.h"
 #include "Cp1252.h"
 #include "IniFile.h"
 #include "Services.h"
@@ -57,17 +58,6 @@ class SettingsFile {
 };
 
 namespace {
-
-// Removes characters up to 32 (blanks and controls) at both ends.
-QString trimControls(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start).unicode() <= 32)
-        ++start;
-    while (end > start && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(start, end - start);
-}
 
 // Words of a placement text: any run of blanks and commas separates two.
 QStringList placementWords(const QString& text) {
@@ -253,7 +243,7 @@ void FormStorage::restoreProperties(const SettingsFile& file) {
             if (!bind(entry, binding))
                 continue;
             const QString current = binding.object->property(binding.property).toString();
-            const QString value = trimControls(file.readText(binding.key, current));
+            const QString value = platform::trimBlanks(file.readText(binding.key, current));
             binding.object->setProperty(binding.property, value);
         }
     } catch (...) {
@@ -318,7 +308,7 @@ void FormStorage::SaveFormPlacement() {
         Binding binding;
         if (!bind(entry, binding))
             continue;
-        const QString value = trimControls(binding.object->property(binding.property).toString());
+        const QString value = platform::trimBlanks(binding.object->property(binding.property).toString());
         if (!writeText(binding.key, value))
             return;
     }

@@ -203,7 +203,7 @@ TEST_F(Hostile, SettingsPathsOfEveryKind) {
     }
     // The link was read through.
     start(dir.filePath(QStringLiteral("lien.ini")));
-    EXPECT_EQ(platform::plainWindowTitle(form.get()), QStringLiteral("Par le lien"));
+    EXPECT_EQ(platform::windowCaption(form.get()), QStringLiteral("Par le lien"));
 }
 
 TEST_F(Hostile, ReadOnlyFolderIsReported) {
@@ -230,7 +230,7 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
     start(iniPath);
 
     // Title bar and labels.
-    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
     EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->Label1->textFormat(), Qt::PlainText);
@@ -254,7 +254,7 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
         EXPECT_EQ(shown, Markup);
         EXPECT_EQ(promptFormat, Qt::PlainText);
     }
-    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
 
     // The real message box shows outside text as plain text.
@@ -277,7 +277,7 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
     // Saved and read back unchanged.
     closeByButton();
     start(iniPath);
-    EXPECT_EQ(platform::plainWindowTitle(form.get()), Markup);
+    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
 }
 
