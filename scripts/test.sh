@@ -105,4 +105,21 @@ if [ "${#summaries[@]}" -gt 1 ]; then
     echo "=== summary ==="
     printf '%s\n' "${summaries[@]}"
 fi
+# One plain closing line over every ctest run: passed and failed tests.
+passed=0
+failing=0
+for preset in "${presets[@]}"; do
+    line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+        "build/${preset}/ctest-summary.log" 2>/dev/null | tail -n 1)"
+    if [ -z "$line" ]; then
+        failing=$((failing + 1))
+        continue
+    fi
+    total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")"
+    bad="$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$line")"
+    passed=$((passed + total - bad))
+    failing=$((failing + bad))
+done
+[ "$failed" -eq 0 ] || [ "$failing" -gt 0 ] || failing=1
+echo "tests: ${passed} passed, ${failing} failed"
 exit "$failed"
