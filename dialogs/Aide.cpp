@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
-#include <QImageReader>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,6 +90,14 @@ TForm2::TForm2(QWidget* parent)
 
     // The strip comes first in the tab order, the memo second.
     setTabOrder(BtnOk, MoAide);
+
+    // For screen readers, in French like the rest of the window.
+    setAccessibleName(QStringLiteral("Aide de Zolvar"));
+    MoAide->setAccessibleName(QStringLiteral("Texte de l'aide"));
+    MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar, en lecture seule"));
+    BtnOk->setAccessibleName(QStringLiteral("OK"));
+    BtnOk->setAccessibleDescription(QStringLiteral("Ferme l'aide"));
+    Image1->setAccessibleName(QStringLiteral("Emblème de Zolvar"));
 
     // Key preview: the window sees the keys of all its controls first.
     installEventFilter(this);

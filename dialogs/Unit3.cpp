@@ -146,11 +146,20 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
 
     setTabOrder(BtOK, BtAnnul);
     setTabOrder(BtAnnul, TxtSaisie);
+
+    // For screen readers, in French like the rest of the window.
+    BtOK->setAccessibleName(QStringLiteral("OK"));
+    BtOK->setAccessibleDescription(QStringLiteral("Valide la saisie"));
+    BtAnnul->setAccessibleName(QStringLiteral("Annuler"));
+    BtAnnul->setAccessibleDescription(QStringLiteral("Annule la saisie"));
+    TxtSaisie->setAccessibleName(QStringLiteral("Texte saisi"));
 }
 
 void TBtnBottomDlg::setPrompt(const QString& prompt) {
     LblSaisie->setText(prompt);
     LblSaisie->adjustSize();
+    // A screen reader reads the prompt with the field.
+    TxtSaisie->setAccessibleDescription(prompt);
 }
 
 void TBtnBottomDlg::FormActivate() {

@@ -81,6 +81,13 @@ TForm4::TForm4(QWidget* parent)
 
     // Key preview: the window sees key presses before its button.
     BitBtn1->installEventFilter(this);
+
+    // For screen readers, in French like the rest of the window.
+    setAccessibleName(QStringLiteral("Vevar"));
+    setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : Ouille !"));
+    RxGIFAnimator1->setAccessibleName(QStringLiteral("Ver"));
+    BitBtn1->setAccessibleName(QStringLiteral("Bof !"));
+    BitBtn1->setAccessibleDescription(QStringLiteral("Ferme la fenêtre"));
 }
 
 void TForm4::FormClose() {

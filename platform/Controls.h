@@ -16,7 +16,7 @@ void drawBevel(class QPainter& painter, QRect rect, BevelStyle style);
 // A plain rectangle with optional outer and inner bevels and a background.
 class Panel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Panel(QWidget* parent = nullptr);
     void setColor(const QColor& color);
     QColor color() const { return color_; }
@@ -32,12 +32,12 @@ public:
     // Draws the whole panel; the paint event and offscreen renders use it.
     void paint(QPainter& painter) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     // Bevels take this many pixels from each edge.
     int bevelWidth() const;
 
-private:
+  private:
     QColor color_{240, 240, 240};
     BevelStyle outer_ = BevelStyle::Raised;
     BevelStyle inner_ = BevelStyle::None;
@@ -48,24 +48,24 @@ private:
 // A frame shape drawn around an area (the dialog's etched box).
 class Bevel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Bevel(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
 // An ellipse with a fill and a thin outline; mouse events pass through.
 class Shape : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Shape(QWidget* parent = nullptr);
     void setBrushColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor brush_{255, 255, 255};
 };
 
@@ -73,7 +73,7 @@ private:
 class Label : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
-public:
+  public:
     explicit Label(const QString& caption, QWidget* parent = nullptr);
     void setText(const QString& caption);
 };

@@ -106,7 +106,8 @@ TEST_F(Refresh, TheReportBeepsBeforeTheBoxAndTopmostGoesOffFirst) {
     setDates("14/12/2000", "00/04/2001");
     log.clear();
     form->Button1Click();
-    EXPECT_EQ(log, (QStringList{"topmost:off", "beep", "box:00/04/2001 n'est pas une date valide"}));
+    EXPECT_EQ(log,
+              (QStringList{"topmost:off", "beep", "box:00/04/2001 n'est pas une date valide"}));
 }
 
 TEST_F(Refresh, EnterInEitherFieldRefreshesAndIsConsumed) {
@@ -222,4 +223,23 @@ TEST_F(Refresh, DateFieldsTakeDigitsOnlyInTheirPlaces) {
     form->MsqDepart->setText("abc");
     EXPECT_EQ(form->MsqDepart->Text().size(), 10);
     EXPECT_FALSE(platform::dateTextValid(form->MsqDepart->Text()));
+}
+
+TEST_F(Refresh, ScreenReadersHearEveryControlAndTheWholeCountdown) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1,
+             form->RxGIFAnimator1, form->AnalogClock1, form->defil, form->Label3}) {
+        EXPECT_FALSE(control->accessibleDescription().isEmpty())
+            << control->objectName().toStdString();
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1,
+             form->RxGIFAnimator1, form->AnalogClock1})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+
+    // The banner speaks the whole message, not the rotated caption it shows.
+    form->Timer1->trigger();
+    form->Timer1->trigger();
+    EXPECT_EQ(form->defil->accessibleName(), MessageDefil);
+    EXPECT_NE(form->defil->caption().left(5), MessageDefil.left(5));
 }
