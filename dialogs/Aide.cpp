@@ -17,17 +17,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
-// height stands in.
-QFont dialogFont(int pixelHeight) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
-
 QString readHelpText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -47,7 +36,7 @@ TForm2::TForm2(QWidget* parent)
     setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
     setFixedSize(277, 273);
     move(281, 136);
-    setFont(dialogFont(13));
+    setFont(platform::classicFont(13));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
@@ -67,7 +56,7 @@ TForm2::TForm2(QWidget* parent)
     MoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MoAide->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    MoAide->setFont(dialogFont(13));
+    MoAide->setFont(platform::classicFont(13));
     QPalette memo = MoAide->palette();
     memo.setColor(QPalette::Base, QColor(255, 255, 0));
     memo.setColor(QPalette::Text, QColor(0, 0, 255));

@@ -12,17 +12,6 @@ TBtnBottomDlg* BtnBottomDlg = nullptr;
 
 namespace {
 
-// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
-// height stands in.
-QFont dialogFont(int pixelHeight) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    return font;
-}
-
 // The 27 characters that Windows-1252 puts at 0x80-0x9F in place of the C1
 // controls.
 constexpr char16_t kCp1252Extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -108,7 +97,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     setWindowCaption(this, QStringLiteral("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
-    setFont(dialogFont(11));
+    setFont(platform::classicFont(11));
     QPalette palette = this->palette();
     const QColor clBlue(0, 0, 255);
     palette.setColor(QPalette::WindowText, clBlue);

@@ -30,14 +30,7 @@ TForm4::TForm4(QWidget* parent)
     setFixedSize(145, 87);
     move(435, 218);
 
-    // "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
-    // height stands in.
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(platform::classicFont(13));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, clAqua);
     palette.setColor(QPalette::WindowText, clBlue);

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QImageReader>
 #include <QPixmap>
 
 TForm1* Form1 = nullptr;
@@ -48,22 +48,18 @@ struct Scheme {
     int interval;
     QString mascotHint;
 };
-const Scheme kLoin{QStringLiteral("Nombre de jours avant le jour J = "), clLime, clLime, clYellow,
-                   150, QStringLiteral("Çà approche ...")};
-const Scheme kProche{QStringLiteral("Nombre de jour avant le jour J = "), clYellow, clRed, clLime,
-                     100, QStringLiteral("Youpi !!!")};
-
-// "MS Sans Serif" is not on this desktop; a sans-serif of the same pixel
-// height stands in.
-QFont windowFont(int pixelHeight, bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
+const Scheme kLoin{QStringLiteral("Nombre de jours avant le jour J = "),
+                   clLime,
+                   clLime,
+                   clYellow,
+                   150,
+                   QStringLiteral("Çà approche ...")};
+const Scheme kProche{QStringLiteral("Nombre de jour avant le jour J = "),
+                     clYellow,
+                     clRed,
+                     clLime,
+                     100,
+                     QStringLiteral("Youpi !!!")};
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -73,8 +69,7 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-platform::Label* makeLabel(QWidget* parent, const char* name, const QString& caption,
-                          QRect place) {
+platform::Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
     auto* label = new platform::Label(QString(), parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
@@ -180,29 +175,32 @@ void TForm1::buildLayout() {
     setWindowTitle(kTitreDefaut);
     setFixedSize(370, 183);
     move(140, 145);
-    setFont(windowFont(13));
+    setFont(platform::classicFont(13));
     setTextColor(this, clBlue);
     setAutoFillBackground(true);
     setColor(clLime);
     setToolTip(QStringLiteral("Youpi !"));
 
-    MsqDate = makeDateField(this, "MsqDate", {13, 30, 83, 24},
-                            QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
+    MsqDate = makeDateField(
+        this, "MsqDate", {13, 30, 83, 24},
+        QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
     Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
     Label3 = makeLabel(this, "Label3", kLibelleDefaut, {13, 63, 205, 16});
-    Label3->setFont(windowFont(13, true));
+    Label3->setFont(platform::classicFont(13, true));
     Label3->setText(Label3->text());
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
-    MsqDepart = makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
-    MsqDepart->setFont(windowFont(13, true));
+    MsqDepart =
+        makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
+    MsqDepart->setFont(platform::classicFont(13, true));
     MsqDepart->setText(kDateJDefaut);
 
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(150);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("&Actualiser"), {121, 30, 83, 24},
-                         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
+    Button1 = makeButton(
+        this, "Button1", QStringLiteral("&Actualiser"), {121, 30, 83, 24},
+        QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
     BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
@@ -228,7 +226,7 @@ void TForm1::buildLayout() {
     defil->setGeometry(15, 129, 340, 30);
     defil->setColor(clBlack);
     defil->setBevels(platform::BevelStyle::Lowered, platform::BevelStyle::Lowered);
-    defil->setFont(windowFont(24, true));
+    defil->setFont(platform::classicFont(24, true));
     defil->setCaptionColor(clLime);
 
     AnalogClock1 = new platform::AnalogClock(this);
@@ -263,7 +261,9 @@ void TForm1::buildLayout() {
     qApp->installEventFilter(this);
 }
 
-QString TForm1::mascotPath() { return QStringLiteral(":/mascot/zolvar.gif"); }
+QString TForm1::mascotPath() {
+    return QStringLiteral(":/mascot/zolvar.gif");
+}
 
 void TForm1::setColor(const QColor& color) {
     color_ = color;
@@ -292,11 +292,14 @@ void TForm1::FormStorage1RestorePlacement() {
     MsqDepart->setFocus();
 }
 
-void TForm1::FormStorage1SavePlacement() { PremierPlan(this, false); }
+void TForm1::FormStorage1SavePlacement() {
+    PremierPlan(this, false);
+}
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     Button1Click();
-    CanClose = platform::dateTextValid(MsqDate->Text()) && platform::dateTextValid(MsqDepart->Text());
+    CanClose =
+        platform::dateTextValid(MsqDate->Text()) && platform::dateTextValid(MsqDepart->Text());
 }
 
 bool TForm1::QueryEndSession() {
@@ -313,7 +316,9 @@ void TForm1::FormClose() {
     TerminerProcessus(0);
 }
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click() {
+    close();
+}
 
 void TForm1::ReportInvalid(platform::MaskEdit* field) {
     auto& services = platform::services();
@@ -371,7 +376,9 @@ void TForm1::MsqDateChange() {
     Label2->setText(today ? kAujourdhui : kAutreDate);
 }
 
-void TForm1::MsqDepartChange() { PremierPlan(this, false); }
+void TForm1::MsqDepartChange() {
+    PremierPlan(this, false);
+}
 
 void TForm1::MsqDateKeyPress(int& key) {
     if (key == 13) {

@@ -4,6 +4,16 @@
 
 namespace platform {
 
+QFont classicFont(int pixelHeight, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
 void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     if (style == BevelStyle::None)
         return;

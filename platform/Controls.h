@@ -3,10 +3,15 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 
 namespace platform {
+
+// "MS Sans Serif" is not on this desktop: a sans-serif of the same pixel
+// height stands in.
+QFont classicFont(int pixelHeight, bool bold = false);
 
 enum class BevelStyle { None, Lowered, Raised };
 
