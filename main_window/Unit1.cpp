@@ -30,10 +30,8 @@ const QColor clRed(255, 0, 0);
 const QColor clBlue(0, 0, 255);
 const QColor clBlack(0, 0, 0);
 
-const QString kTitreDefaut = QStringLiteral("Zolvar !");
 const QString kAujourdhui = QStringLiteral("Nous sommes le");
 const QString kAutreDate = QStringLiteral("Autre date : ");
-const QString kLibelleDefaut = QStringLiteral("Date prévue pour la Retraite :");
 const QString kDateJDefaut = QStringLiteral("01/04/2001");
 const QString kPasValide = QStringLiteral(" n'est pas une date valide");
 const QString kTitreBoites = QStringLiteral("Zolvar");
@@ -172,7 +170,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildLayout() {
-    setWindowTitle(kTitreDefaut);
+    setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);
     move(140, 145);
     setFont(platform::classicFont(13));
@@ -185,7 +183,7 @@ void TForm1::buildLayout() {
         this, "MsqDate", {13, 30, 83, 24},
         QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
     Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
-    Label3 = makeLabel(this, "Label3", kLibelleDefaut, {13, 63, 205, 16});
+    Label3 = makeLabel(this, "Label3", LibelleParDefaut(), {13, 63, 205, 16});
     Label3->setFont(platform::classicFont(13, true));
     Label3->setText(Label3->text());
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
@@ -218,7 +216,7 @@ void TForm1::buildLayout() {
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(32000);
 
-    Label1 = makeLabel(this, "Label1", kTitreDefaut, {24, 132, 54, 16});
+    Label1 = makeLabel(this, "Label1", TitreParDefaut(), {24, 132, 54, 16});
     Label1->hide();
 
     defil = new platform::Panel(this);

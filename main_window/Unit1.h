@@ -88,6 +88,11 @@ private:
     QDate hintDay_;
 };
 
+// The design captions of the date label and of the window title, which an
+// emptied edit falls back to.
+inline QString LibelleParDefaut() { return QStringLiteral("Date prévue pour la Retraite :"); }
+inline QString TitreParDefaut() { return QStringLiteral("Zolvar !"); }
+
 // Shared state of the main window's handlers.
 extern TForm1* Form1;
 extern QString MessageDefil;

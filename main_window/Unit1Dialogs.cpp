@@ -20,11 +20,11 @@ struct CaptionEdit {
 const CaptionEdit kLibelle{QStringLiteral("Saisie du libellé date"),
                            QStringLiteral("Entrez un libellé pour la date :\n"
                                           "(30 caractères maximum)."),
-                           30, QStringLiteral("Date prévue pour la Retraite :")};
+                           30, LibelleParDefaut()};
 const CaptionEdit kTitre{QStringLiteral("Saisie du titre de la fenêtre"),
                          QStringLiteral("Entrez un titre pour la fenêtre :\n"
                                         "(25 caractères maximum)."),
-                         25, QStringLiteral("Zolvar !")};
+                         25, TitreParDefaut()};
 
 // Shows the input box over `oldText` and returns the text to keep: the
 // confirmed text trimmed (or the default when nothing is left), the old text
