@@ -19,7 +19,7 @@ class FormStorage;
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -74,13 +74,13 @@ public:
     // Where the mascot animation is read from.
     static QString mascotPath();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void ReportInvalid(platform::MaskEdit* field);
     void buildLayout();
 
@@ -90,8 +90,12 @@ private:
 
 // The design captions of the date label and of the window title, which an
 // emptied edit falls back to.
-inline QString LibelleParDefaut() { return QStringLiteral("Date prévue pour la Retraite :"); }
-inline QString TitreParDefaut() { return QStringLiteral("Zolvar !"); }
+inline QString LibelleParDefaut() {
+    return QStringLiteral("Date prévue pour la Retraite :");
+}
+inline QString TitreParDefaut() {
+    return QStringLiteral("Zolvar !");
+}
 
 // Shared state of the main window's handlers.
 extern TForm1* Form1;
