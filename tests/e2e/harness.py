@@ -250,6 +250,28 @@ class Session:
         wait_until(lambda: self.is_above(window) == above, timeout,
                    what=f"window {window} {'to be' if above else 'to leave'} _NET_WM_STATE_ABOVE")
 
+    def frame_rect(self, window):
+        """(left, top, width, height) of the window with its frame, on screen.
+        xwininfo's absolute corner is the client's; _NET_FRAME_EXTENTS adds
+        the window manager's frame."""
+        info = self.tool(["xwininfo", "-id", str(window)])
+        value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        left, top = value("Absolute upper-left X"), value("Absolute upper-left Y")
+        width, height = value("Width"), value("Height")
+        extents = self.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
+        numbers = ([int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])]
+                   if "=" in extents else [])
+        el, er, et, eb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
+        return left - el, top - et, width + el + er, height + et + eb
+
+    def assert_centred(self, main, window):
+        """The window's frame stands over the centre of the main window's,
+        halves truncated toward zero, give or take a pixel."""
+        ml, mt, mw, mh = self.frame_rect(main)
+        wl, wt, ww, wh = self.frame_rect(window)
+        assert abs(wl - (ml + int((mw - ww) / 2))) <= 1, (ml, mw, wl, ww)
+        assert abs(wt - (mt + int((mh - wh) / 2))) <= 1, (mt, mh, wt, wh)
+
     def title(self, window):
         return self._run(["xdotool", "getwindowname", str(window)]).rstrip("\n")
 

@@ -4,7 +4,6 @@ on top; double-clicks on the date label and on the background edit the label
 and the title, shown as typed and kept in the settings file."""
 
 import os
-import re
 
 import harness
 
@@ -31,7 +30,7 @@ def title_pattern(title):
 
 
 def find(session, title):
-    out = session._run(["xdotool", "search", "--onlyvisible", "--name", title_pattern(title)],
+    out = session.tool(["xdotool", "search", "--onlyvisible", "--name", title_pattern(title)],
                        check=False)
     return [int(line) for line in out.split()]
 
@@ -53,28 +52,12 @@ def start(session):
 
 def double_click(session, window, spot):
     x, y = spot
-    session._run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
-    session._run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+    session.tool(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+    session.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
 
 
-def frame_rect(session, window):
-    """(left, top, width, height) of the window with its frame, on screen."""
-    info = session._run(["xwininfo", "-id", str(window)])
-    value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
-    left, top = value("Absolute upper-left X"), value("Absolute upper-left Y")
-    width, height = value("Width"), value("Height")
-    extents = session._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
-    numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])] if "=" in extents else []
-    el, er, et, eb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
-    return left - el, top - et, width + el + er, height + et + eb
 
 
-def assert_centred(session, main, window):
-    ml, mt, mw, mh = frame_rect(session, main)
-    wl, wt, ww, wh = frame_rect(session, window)
-    # Halves truncate toward zero; allow the window manager a pixel.
-    assert abs(wl - (ml + int((mw - ww) / 2))) <= 1, (ml, mw, wl, ww)
-    assert abs(wt - (mt + int((mh - wh) / 2))) <= 1, (mt, mh, wt, wh)
 
 
 def keep_screenshot(session, window, name):
@@ -87,8 +70,8 @@ def test_f1_opens_the_help_centred_and_escape_closes_it(session):
     session.key("F1")
     help_window = session.window(HELP)
     assert not session.is_above(main), "the main window leaves the top while the help is open"
-    assert_centred(session, main, help_window)
-    place = frame_rect(session, help_window)[:2]
+    session.assert_centred(main, help_window)
+    place = session.frame_rect(help_window)[:2]
     keep_screenshot(session, help_window, "help.png")
 
     session.key("Escape")
@@ -97,11 +80,11 @@ def test_f1_opens_the_help_centred_and_escape_closes_it(session):
 
     # Later openings leave the help where it was, even after the main
     # window has moved; Shift+F1 opens it as F1 does.
-    session._run(["xdotool", "windowmove", str(main), "40", "40"])
+    session.tool(["xdotool", "windowmove", str(main), "40", "40"])
     session.activate(main)
     session.key("shift+F1")
     help_window = session.window(HELP)
-    assert frame_rect(session, help_window)[:2] == place
+    assert session.frame_rect(help_window)[:2] == place
     session.key("Return")
     session.wait_gone(HELP)
     session.wait_above(main)
@@ -113,7 +96,7 @@ def test_label_and_title_edits_show_and_keep_the_typed_text(session):
     double_click(session, main, LABEL3_SPOT)
     box = window(session, LABEL_BOX)
     assert not find(session, TITLE_BOX)
-    assert_centred(session, main, box)
+    session.assert_centred(main, box)
     # The old label is selected in the field: typing replaces it.
     session.type("  Mon départ :  ")
     keep_screenshot(session, box, "label_box.png")

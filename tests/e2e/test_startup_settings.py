@@ -12,16 +12,6 @@ KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x76
         "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
 
 
-def frame_origin(session, window):
-    """Screen position of the window's outer frame (window manager's included)."""
-    # xwininfo's absolute corner is the client's; xdotool's geometry counts
-    # the frame offset twice under reparenting window managers.
-    info = session.tool(["xwininfo", "-id", str(window)])
-    x = int(info.split("Absolute upper-left X:")[1].split()[0])
-    y = int(info.split("Absolute upper-left Y:")[1].split()[0])
-    extents = session.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"])
-    left, _right, top, _bottom = (int(v) for v in extents.split("=")[1].split(","))
-    return x - left, y - top
 
 
 def window_titled(session, title):
@@ -65,7 +55,7 @@ def test_next_start_shows_the_stored_title_at_the_stored_place(session):
     main = window_titled(session, "Mon compte à rebours")
     assert not session.find_windows(MAIN), "the design title is never shown"
     session.wait_above(main)
-    assert frame_origin(session, main) == (300, 200)
+    assert session.frame_rect(main)[:2] == (300, 200)
     session.activate(main)
     session.key("alt+F4")
     assert session.wait_exit() == 0

@@ -3,7 +3,6 @@ centred over the main window, Escape and "B&of !" close it, the main window
 goes back on top; with an invalid date only the error box comes."""
 
 import os
-import re
 
 import harness
 
@@ -25,24 +24,8 @@ def double_click_mascot(session, main):
     session.click(main, *MASCOT_CENTRE, count=2)
 
 
-def frame_rect(session, window):
-    """(left, top, width, height) of the window with its frame, on screen."""
-    info = session.tool(["xwininfo", "-id", str(window)])
-    value = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
-    left, top = value("Absolute upper-left X"), value("Absolute upper-left Y")
-    width, height = value("Width"), value("Height")
-    extents = session.tool(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check=False)
-    numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])] if "=" in extents else []
-    el, er, et, eb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
-    return left - el, top - et, width + el + er, height + et + eb
 
 
-def assert_centred(session, main, vevar):
-    ml, mt, mw, mh = frame_rect(session, main)
-    vl, vt, vw, vh = frame_rect(session, vevar)
-    # Halves truncate; allow the window manager a pixel either way.
-    assert abs(vl - (ml + (mw - vw) // 2)) <= 1, (ml, mw, vl, vw)
-    assert abs(vt - (mt + (mh - vh) // 2)) <= 1, (mt, mh, vt, vh)
 
 
 def keep_screenshot(session, window, name):
@@ -55,7 +38,7 @@ def test_double_click_opens_vevar_and_its_keys_close_it(session):
     double_click_mascot(session, main)
     vevar = session.window(VEVAR)
     assert not session.is_above(main), "the main window leaves the top while Vevar is open"
-    assert_centred(session, main, vevar)
+    session.assert_centred(main, vevar)
     keep_screenshot(session, vevar, "vevar.png")
 
     session.key("Escape")
@@ -67,7 +50,7 @@ def test_double_click_opens_vevar_and_its_keys_close_it(session):
     session.activate(main)
     double_click_mascot(session, main)
     vevar = session.window(VEVAR)
-    assert_centred(session, main, vevar)
+    session.assert_centred(main, vevar)
     session.key("alt+o")
     session.wait_gone(VEVAR)
     session.wait_above(main)
