@@ -1,6 +1,5 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Aide.h"
-#include "FirstFrame.h"
 #include "FormStorage.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -114,7 +113,6 @@ int main(int argc, char** argv) {
                              manager.cancel();
                      });
 
-    bench::exitAtFirstFrameIfAsked(form1);
     form1->show();
     const int code = QApplication::exec();
     // The windows go with the main window; its store saves at destruction if

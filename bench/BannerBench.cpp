@@ -15,11 +15,18 @@
 namespace {
 
 class FixedClock final : public platform::Clock {
-public:
+  public:
     QDateTime now() const override { return QDateTime(QDate(2000, 12, 14), QTime(12, 0)); }
 };
 
+// No real timer runs: the benchmark delivers the ticks itself.
+class NoTimers final : public platform::TimerStarter {
+  public:
+    void start(QTimer&, int) override {}
+};
+
 FixedClock fixedClock;
+NoTimers noTimers;
 std::unique_ptr<TForm1> form;
 double tickNs = 0;
 double drawNs = 0;
@@ -81,7 +88,7 @@ void BM_PanelPaintOnly(benchmark::State& state) {
 BENCHMARK(BM_PanelPaintOnly);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             // CPU time: other processes on the machine do not count against us.
@@ -100,8 +107,8 @@ public:
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::Timer::setDriven(true);
     platform::services().clock = &fixedClock;
+    platform::services().timers = &noTimers;
     form = std::make_unique<TForm1>();
     form->MsqDate->setText(QStringLiteral("14/12/2000"));
     form->Button1Click();
@@ -111,8 +118,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (drawNs > 0)
-        std::printf("banner tick / bare caption draw: %.0f ns / %.0f ns = %.2fx (target <= 1.50x)\n",
-                    tickNs, drawNs, tickNs / drawNs);
+        std::printf(
+            "banner tick / bare caption draw: %.0f ns / %.0f ns = %.2fx (target <= 1.50x)\n",
+            tickNs, drawNs, tickNs / drawNs);
     form.reset();
     return 0;
 }

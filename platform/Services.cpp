@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <random>
@@ -10,17 +11,17 @@ namespace platform {
 namespace {
 
 class SystemClock final : public Clock {
-public:
+  public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 class SystemBeeper final : public Beeper {
-public:
+  public:
     void beep() override { QApplication::beep(); }
 };
 
 class QtMessageBoxes final : public MessageBoxes {
-public:
+  public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
@@ -29,7 +30,7 @@ public:
 };
 
 class WindowManagerTopmost final : public TopmostSwitch {
-public:
+  public:
     void setTopmost(QWidget* window, bool on) override {
         if (!window)
             return;
@@ -43,7 +44,7 @@ public:
 };
 
 class MersenneRandom final : public RandomSource {
-public:
+  public:
     void randomize(uint32_t seed) override { engine_.seed(seed); }
     int random(int bound) override {
         if (bound <= 0)
@@ -51,8 +52,18 @@ public:
         return std::uniform_int_distribution<int>(0, bound - 1)(engine_);
     }
 
-private:
+  private:
     std::mt19937 engine_{5489u};
+};
+
+class QtTimerStarter final : public TimerStarter {
+  public:
+    void start(QTimer& timer, int milliseconds) override {
+        // Short periods (banner, animation frames) want an even pace; long
+        // ones may be bunched with other wake-ups.
+        timer.setTimerType(milliseconds < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer.start(milliseconds);
+    }
 };
 
 Services realServices() {
@@ -61,7 +72,8 @@ Services realServices() {
     static QtMessageBoxes messages;
     static WindowManagerTopmost topmost;
     static MersenneRandom random;
-    return Services{&clock, &beeper, &messages, &topmost, &random};
+    static QtTimerStarter timers;
+    return Services{&clock, &beeper, &messages, &topmost, &random, &timers};
 }
 
 } // namespace
@@ -71,6 +83,8 @@ Services& services() {
     return current;
 }
 
-void resetServices() { services() = realServices(); }
+void resetServices() {
+    services() = realServices();
+}
 
 } // namespace platform

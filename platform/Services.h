@@ -7,42 +7,51 @@
 #include <QString>
 #include <cstdint>
 
+class QTimer;
 class QWidget;
 
 namespace platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     QDate today() const { return now().date(); }
 };
 
 class Beeper {
-public:
+  public:
     virtual ~Beeper() = default;
     virtual void beep() = 0;
 };
 
 // Modal boxes with one OK button and the error icon; text always plain.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 class TopmostSwitch {
-public:
+  public:
     virtual ~TopmostSwitch() = default;
     virtual void setTopmost(QWidget* window, bool on) = 0;
 };
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void randomize(uint32_t seed) = 0;
     // An integer from 0 to bound - 1, all equally likely.
     virtual int random(int bound) = 0;
+};
+
+// Starts the real timer behind a platform::Timer. Tests put in one that
+// starts nothing and deliver the ticks themselves with Timer::trigger().
+class TimerStarter {
+  public:
+    virtual ~TimerStarter() = default;
+    virtual void start(QTimer& timer, int milliseconds) = 0;
 };
 
 struct Services {
@@ -51,6 +60,7 @@ struct Services {
     MessageBoxes* messages = nullptr;
     TopmostSwitch* topmost = nullptr;
     RandomSource* random = nullptr;
+    TimerStarter* timers = nullptr;
 };
 
 // The services in force: the real ones unless a test replaced some.

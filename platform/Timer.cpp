@@ -1,16 +1,13 @@
+// The window timer: a QTimer started through the timer service.
 #include "Timer.h"
 
+#include "Services.h"
+
 namespace platform {
-namespace {
-bool drivenMode = false;
-}
 
 Timer::Timer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &Timer::trigger);
 }
-
-void Timer::setDriven(bool driven) { drivenMode = driven; }
-bool Timer::driven() { return drivenMode; }
 
 void Timer::setInterval(int milliseconds) {
     if (milliseconds == interval_)
@@ -28,12 +25,9 @@ void Timer::setEnabled(bool enabled) {
 
 void Timer::restart() {
     timer_.stop();
-    if (!enabled_ || interval_ <= 0 || drivenMode)
+    if (!enabled_ || interval_ <= 0)
         return;
-    // Short periods (banner, animation frames) want an even pace; long ones
-    // may be bunched with other wake-ups.
-    timer_.setTimerType(interval_ < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    timer_.start(interval_);
+    services().timers->start(timer_, interval_);
 }
 
 void Timer::trigger() {

@@ -1,5 +1,6 @@
 // A window timer: runs OnTimer every Interval milliseconds while Enabled.
-// In driven mode (tests) no real timer runs and ticks come from trigger().
+// The real timer is started through services().timers, which tests replace
+// to deliver the ticks themselves with trigger().
 #pragma once
 
 #include <QObject>
@@ -10,7 +11,7 @@ namespace platform {
 
 class Timer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Timer(QObject* parent = nullptr);
 
     int Interval() const { return interval_; }
@@ -23,12 +24,7 @@ public:
     // One tick, as the real timer would deliver it (only while enabled).
     void trigger();
 
-    // While set, timers created or enabled afterwards never start a real
-    // timer; tests call trigger() instead.
-    static void setDriven(bool driven);
-    static bool driven();
-
-private:
+  private:
     void restart();
 
     QTimer timer_;

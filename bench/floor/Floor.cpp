@@ -1,7 +1,5 @@
-// The floor of the benchmarks: the least a Qt 6 Widgets program costs, one
-// fixed-size window of the main window's size and nothing else.
-#include "FirstFrame.h"
-
+// The bare floor of the benchmarks: the least a Qt 6 Widgets program costs,
+// one fixed-size window of the main window's size that draws no text.
 #include <QApplication>
 #include <QWidget>
 
@@ -10,7 +8,6 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Plancher"));
     window.setFixedSize(370, 183);
-    bench::exitAtFirstFrameIfAsked(&window);
     window.show();
     return QApplication::exec();
 }

@@ -17,18 +17,18 @@
 namespace fakes {
 
 class FakeClock final : public platform::Clock {
-public:
+  public:
     QDateTime now() const override { return now_; }
     void set(const QDateTime& moment) { now_ = moment; }
     void set(const QDate& date, const QTime& time = QTime(12, 0)) { now_ = QDateTime(date, time); }
     void advance(qint64 milliseconds) { now_ = now_.addMSecs(milliseconds); }
 
-private:
+  private:
     QDateTime now_{QDate(2000, 12, 14), QTime(12, 0)};
 };
 
 class CountingBeeper final : public platform::Beeper {
-public:
+  public:
     void beep() override {
         ++count;
         if (log)
@@ -47,7 +47,7 @@ struct ShownBox {
 // Records message boxes instead of showing them; an optional reaction runs
 // while the "box" is open, as a nested loop would let timers run.
 class RecordingMessageBoxes final : public platform::MessageBoxes {
-public:
+  public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         shown.push_back({parent, title, text});
         if (log)
@@ -61,7 +61,7 @@ public:
 };
 
 class RecordingTopmost final : public platform::TopmostSwitch {
-public:
+  public:
     void setTopmost(QWidget* window, bool on) override {
         if (window && window->isHidden())
             window->show();
@@ -80,7 +80,7 @@ public:
 
 // Draws from a script when one is given, else from a fixed-seed engine.
 class ScriptedRandom final : public platform::RandomSource {
-public:
+  public:
     void randomize(uint32_t seed) override {
         seeds.push_back(seed);
         state_ = seed;
@@ -97,15 +97,20 @@ public:
     std::deque<int> script;
     std::vector<uint32_t> seeds;
 
-private:
+  private:
     uint32_t state_ = 1;
+};
+
+// Starts no real timer: the tests deliver every tick with Timer::trigger().
+class DrivenTimers final : public platform::TimerStarter {
+  public:
+    void start(QTimer&, int) override {}
 };
 
 // Installs every fake, drives all timers by hand and pins the French locale.
 class PlatformFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        platform::Timer::setDriven(true);
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         auto& s = platform::services();
         s.clock = &clock;
@@ -113,17 +118,16 @@ protected:
         s.messages = &boxes;
         s.topmost = &topmost;
         s.random = &random;
+        s.timers = &timers;
     }
-    void TearDown() override {
-        platform::resetServices();
-        platform::Timer::setDriven(false);
-    }
+    void TearDown() override { platform::resetServices(); }
 
     FakeClock clock;
     CountingBeeper beeper;
     RecordingMessageBoxes boxes;
     RecordingTopmost topmost;
     ScriptedRandom random;
+    DrivenTimers timers;
 };
 
 } // namespace fakes
