@@ -10,6 +10,10 @@ ZOLVAR_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
     faketime gifsicle python3
+    # The end-to-end harness closes windows through the window manager.
+    wmctrl
+    # The bench preset: Google Benchmark (above) and the X DAMAGE probe.
+    libxdamage-dev
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
 )

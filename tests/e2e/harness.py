@@ -4,7 +4,9 @@ A Session starts its own Xvfb (free display found with -displayfd) and
 openbox, copies the binary into a fresh temporary folder (so its zolvar.ini
 lands there, beside it), starts it and offers small helpers to find windows
 by title, read their _NET_WM_STATE, send keys and take screenshots. Every wait
-polls with a timeout; every process it started is ended on exit.
+polls with a timeout; every process it started is ended on exit. Keys go out
+only once the intended window holds the focus. SIGTERM ends the run cleanly,
+and every child dies with the harness even when it is killed outright.
 
 A test script holds functions named test_* that take a Session, and ends with
 
@@ -16,6 +18,8 @@ decorate a test with @harness.with_ini(text) to start from a settings file.
 ZOLVAR_E2E_KEEP=1 keeps the temporary folders (logs, screenshots) for a look.
 """
 
+import ctypes
+import glob
 import os
 import re
 import select
@@ -32,6 +36,62 @@ DEFAULT_TIMEOUT = float(os.environ.get("ZOLVAR_E2E_TIMEOUT", "30"))
 
 class HarnessError(AssertionError):
     pass
+
+
+class Terminated(SystemExit):
+    """Raised in the harness when it receives SIGTERM, so that every session
+    closes (its processes ended, its folder removed) before it exits."""
+
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent(parent=os.getpid()):
+    """preexec_fn of every child: killed when the harness dies, however it
+    dies, so that nothing is left running under PID 1."""
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+    if os.getppid() != parent:  # the harness died before prctl
+        os._exit(1)
+
+
+def _on_sigterm(signum, frame):
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)  # one clean exit is enough
+    raise Terminated(128 + signum)
+
+
+def end_cleanly_on_sigterm():
+    """Turns SIGTERM (a CI time-out) into an exception that closes sessions."""
+    signal.signal(signal.SIGTERM, _on_sigterm)
+
+
+def _faketime_candidates():
+    try:
+        listing = subprocess.run(["dpkg", "-L", "libfaketime"], capture_output=True,
+                                 text=True, check=False, preexec_fn=_die_with_parent).stdout
+        yield from (line for line in listing.splitlines()
+                    if line.endswith("/libfaketime.so.1"))
+    except FileNotFoundError:  # not a Debian system
+        pass
+    try:
+        arch = subprocess.run(["gcc", "-print-multiarch"], capture_output=True, text=True,
+                              check=False, preexec_fn=_die_with_parent).stdout.strip()
+        if arch:
+            yield f"/usr/lib/{arch}/faketime/libfaketime.so.1"
+    except FileNotFoundError:
+        pass
+    for prefix in ("/usr/lib", "/usr/lib64", "/usr/local/lib"):
+        yield from sorted(glob.glob(f"{prefix}/*/faketime/libfaketime.so.1"))
+        yield f"{prefix}/faketime/libfaketime.so.1"
+
+
+def faketime_library():
+    """The path of libfaketime.so.1 on this machine: from its Debian package,
+    else in the multiarch library folder, else in the usual library folders."""
+    for path in _faketime_candidates():
+        if os.path.isfile(path):
+            return path
+    raise HarnessError("libfaketime.so.1 not found (Debian package libfaketime)")
 
 
 def wait_until(predicate, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
@@ -61,6 +121,7 @@ class Session:
         self.display = None
         self.app = None
         self._helpers = []  # Xvfb and openbox, ended in reverse order
+        self._pids = {}  # window id -> _NET_WM_PID
         self._logs = []  # open log files, closed with the session
 
     # -- lifecycle --------------------------------------------------------
@@ -74,9 +135,12 @@ class Session:
         return self
 
     def __exit__(self, kind, value, tb):
-        if kind is not None:
+        # A run ended by SIGTERM leaves nothing behind; a failure keeps its
+        # folder as evidence.
+        failed = kind is not None and not issubclass(kind, Terminated)
+        if failed:
             self._keep_evidence()
-        self.close(keep=kind is not None)
+        self.close(keep=failed)
         return False
 
     def _start(self):
@@ -109,7 +173,7 @@ class Session:
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                 stderr=self._log("xvfb.log"),
-                start_new_session=True)
+                start_new_session=True, preexec_fn=_die_with_parent)
             self._helpers.append(xvfb)
             os.close(write_end)
             write_end = None
@@ -133,7 +197,7 @@ class Session:
         openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
             stderr=self._log("openbox.log"),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=_die_with_parent)
         self._helpers.append(openbox)
 
         def managing():
@@ -151,10 +215,11 @@ class Session:
         """Starts (or starts again) the program from its temporary folder."""
         self.stdout_path = os.path.join(self.folder, "zolvar.out")
         self.stderr_path = os.path.join(self.folder, "zolvar.err")
+        self._pids = {}  # window id -> _NET_WM_PID, for this run of the program
         self.app = subprocess.Popen(
             [self.program], cwd=self.folder, env=self.env,
             stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=_die_with_parent)
         return self.app
 
     def close(self, keep=False):
@@ -207,7 +272,7 @@ class Session:
 
     def _run(self, argv, check=True, timeout=DEFAULT_TIMEOUT):
         result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                                timeout=timeout)
+                                timeout=timeout, preexec_fn=_die_with_parent)
         if check and result.returncode != 0:
             raise HarnessError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
         return result.stdout
@@ -281,13 +346,77 @@ class Session:
     def focused_window(self):
         return int(self._run(["xdotool", "getwindowfocus"]).split()[0])
 
+    def _focus_now(self):
+        """The focused window, or None while the focus is on no window."""
+        out = self._run(["xdotool", "getwindowfocus"], check=False).split()
+        return int(out[0]) if out and out[0].isdigit() else None
+
+    def active_window(self):
+        """The window manager's active window (_NET_ACTIVE_WINDOW), or None."""
+        out = self._run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+        return int(match.group(1), 16) or None if match else None
+
+    def program_windows(self):
+        """The program's managed windows, bottom to top of the stacking order."""
+        out = self._run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
+        ids = [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
+        mine = []
+        for w in ids:
+            if w not in self._pids:
+                prop = self._run(["xprop", "-id", str(w), "_NET_WM_PID"], check=False)
+                numbers = re.findall(r"= (\d+)", prop)
+                if not numbers:
+                    continue  # not set yet: ask again at the next poll
+                self._pids[w] = int(numbers[0])
+            if self.app is not None and self._pids[w] == self.app.pid:
+                mine.append(w)
+        return mine
+
+    def wait_focus(self, window=None, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window (by default the program's topmost one, where
+        a user's keys would go) holds both the X focus and the window
+        manager's activation; returns it. Keys sent before that are lost or
+        go elsewhere (an Alt+F4 that openbox drops, for one)."""
+        seen = {}
+
+        def holds():
+            target = window
+            if target is None:
+                stack = self.program_windows()
+                target = stack[-1] if stack else None
+            seen.update(target=target, focus=self._focus_now(), active=self.active_window())
+            if target is None and not self.running():
+                raise HarnessError(f"zolvar ended (code {self.app.returncode}) "
+                                   "while a key was waiting for its window")
+            return target if target is not None and seen["focus"] == target == seen["active"] \
+                else None
+
+        try:
+            return wait_until(holds, timeout, what="the window to hold the focus")
+        except HarnessError as error:
+            if "timed out" not in str(error):
+                raise
+            raise HarnessError(
+                f"window {seen.get('target')} never got the focus within {timeout:.0f} s "
+                f"(focus on {seen.get('focus')}, active {seen.get('active')})") from None
+
+    def close_window(self, window):
+        """Asks the window manager to close the window (_NET_CLOSE_WINDOW), as
+        its close button does: the program gets WM_DELETE_WINDOW."""
+        self._run(["wmctrl", "-i", "-c", hex(window)])
+
     # -- input ------------------------------------------------------------
 
-    def key(self, *keys):
-        """Presses keys in the focused window, e.g. key("Home"), key("alt+q")."""
+    def key(self, *keys, window=None):
+        """Presses keys in the focused window, e.g. key("Home"), key("alt+q"),
+        once the window (by default the program's topmost) holds the focus."""
+        self.wait_focus(window)
         self._run(["xdotool", "key", "--delay", "30", *keys])
 
-    def type(self, text):
+    def type(self, text, window=None):
+        """Types text, once the window (as for key) holds the focus."""
+        self.wait_focus(window)
         self._run(["xdotool", "type", "--delay", "30", text])
 
     def click(self, window, x, y, count=1):
@@ -330,6 +459,7 @@ def main(namespace):
         print(f"usage: {sys.argv[0]} path/to/zolvar", file=sys.stderr)
         sys.exit(2)
     binary = sys.argv[1]
+    end_cleanly_on_sigterm()
     tests = [(name, f) for name, f in namespace.items()
              if name.startswith("test_") and callable(f)]
     failures = 0

@@ -25,7 +25,7 @@ def test_typing_takes_the_window_down_and_enter_puts_it_back(session):
     session.key("Return")
     session.wait_above(main)
     assert not session.find_windows(BOX), "a valid date must not raise the error box"
-    session.key("alt+F4")
+    session.close_window(main)
     assert session.wait_exit() == 0
     assert "MsqDepart_Text=15/06/2030" in session.read_ini().replace(" ", "")
 
@@ -43,8 +43,7 @@ def test_invalid_date_brings_the_error_box(session):
     session.wait_gone(BOX)
 
     # A close request with the bad date is refused with the same box.
-    session.activate(main)
-    session.key("alt+F4")
+    session.close_window(main)
     session.window(BOX)
     assert session.running()
     session.key("Return")

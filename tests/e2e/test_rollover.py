@@ -8,7 +8,6 @@ import subprocess
 import harness
 
 MAIN = "Zolvar !"
-FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 
 
 def pixel(session, window, x, y):
@@ -29,7 +28,7 @@ def test_midnight_rollover_turns_the_window_yellow_and_down(session):
     assert session.wait_exit() == 0
     with open(session.ini_path, "w", encoding="cp1252", newline="\r\n") as f:
         f.write("[TForm1]\nMsqDepart_Text=18/12/2026\n")
-    session.env = dict(session.env, LD_PRELOAD=FAKETIME_LIB,
+    session.env = dict(session.env, LD_PRELOAD=harness.faketime_library(),
                        FAKETIME="@2026-12-16 23:59:53", FAKETIME_DONT_FAKE_MONOTONIC="1",
                        TZ="UTC")
     session.start_app()

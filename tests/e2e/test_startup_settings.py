@@ -56,8 +56,7 @@ def test_next_start_shows_the_stored_title_at_the_stored_place(session):
     assert not session.find_windows(MAIN), "the design title is never shown"
     session.wait_above(main)
     assert session.frame_rect(main)[:2] == (300, 200)
-    session.activate(main)
-    session.key("alt+F4")
+    session.close_window(main)
     assert session.wait_exit() == 0
     text = session.read_ini()
     assert "MsqDepart_Text=15/06/2030" in text
@@ -75,8 +74,7 @@ def test_refused_close_keeps_the_program_and_the_file(session):
     main = session.window(MAIN)
     assert not session.is_above(main)
 
-    session.activate(main)
-    session.key("alt+F4")
+    session.close_window(main)
     session.window(BOX)
     session.key("Return")
     session.wait_gone(BOX)
