@@ -1,37 +1,51 @@
 #!/usr/bin/env python3
-"""Zolvar against the Qt floor, side by side in one run.
+"""Zolvar against its two floors, side by side in one run.
 
-Starts its own Xvfb and openbox, copies both programs into a temporary
-folder (Zolvar with a settings file whose target date is far away, so the
-banner runs at its 150 ms pace) and measures, alternating the two programs:
+The floors (bench/floor/): the bare floor, one empty window that draws no
+text and never wakes; the fair floor, the least costly competent Qt Widgets
+version of the same window (labels, date fields, buttons, a clock painted
+every second, a banner scrolled at Zolvar's pace, Qt's French translations).
 
-- start-up: from exec to the first painted frame of the main window (both
-  programs print the monotonic clock at that frame when
-  ZOLVAR_BENCH_FIRST_FRAME=1 and end);
-- idle cost over --idle-seconds with both programs left alone side by side:
-  CPU time as a share of one core, wake-ups per second (voluntary context
-  switches, all threads and the GUI thread alone) and peak resident memory
-  (VmHWM);
-- the banner tick benchmark (banner_bench).
+Starts its own Xvfb and openbox, copies the programs into a temporary
+folder and measures, at both banner paces (far target date: 150 ms; the
+default date, already past: 100 ms):
 
-Usage: python3 bench/compare.py [--build build/default] [--runs 15]
-       [--idle-rounds 3] [--idle-seconds 60]
+- the first painted frame, from outside: frame_probe starts the program and
+  stamps the first X DAMAGE report on its main window after the window's
+  first Expose, with the CPU time the process used up to then; nothing in
+  the programs cooperates. Runs interleaved (Zolvar, fair, bare, Zolvar...);
+  min, median, ratio of medians;
+- close-to-exit, in the same runs: frame_probe asks the window manager to
+  close the window (_NET_CLOSE_WINDOW) a second after the first frame and
+  times the process's end;
+- idle, the three programs side by side for --idle-seconds: CPU time and
+  voluntary context switches (all threads), then memory: VmHWM and PSS
+  (/proc/PID/smaps_rollup);
+- the banner micro-benchmark (banner_bench), its cases interleaved, the
+  ratio of medians over repetitions.
+
+Then prints the goals against the fair floor and which are met, and a
+Markdown table for bench/RESULTS.md.
+
+Usage: python3 bench/compare.py [--build build/bench] [--runs 15]
+       [--idle-seconds 40] [--banner-reps 9]
 """
 import argparse
+import json
 import os
 import re
 import select
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-TICKS = os.sysconf("SC_CLK_TCK")
-# What the program must wake for, per second: banner (150 ms), clock (1 s),
-# the mascot's 23 frame changes per loop of 20.95 s, a hop every 32 s.
-REQUIRED = {"banner": 1000 / 150, "clock": 1.0, "mascot frames": 23 / 20.95, "hops": 1 / 32}
+PACES = {"far": ("01/04/2099", 150), "near": (None, 100)}
+PROGRAMS = ("zolvar", "fair", "bare")
+BANNER_CASES = ("BM_BannerTick", "BM_DrawCaptionOnce", "BM_TickWithoutPaint", "BM_PanelPaintOnly")
 
 
 def start_display(folder):
@@ -44,7 +58,7 @@ def start_display(folder):
     os.close(write_end)
     data = b""
     while not data.endswith(b"\n"):
-        if not select.select([read_end], [], [], 20)[0]:
+        if not select.select([read_end], [], [], 30)[0]:
             raise SystemExit("Xvfb did not report its display")
         chunk = os.read(read_end, 64)
         if not chunk:
@@ -64,154 +78,246 @@ def start_display(folder):
     openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                start_new_session=True)
-    deadline = time.monotonic() + 20
+    deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
                              capture_output=True, text=True).stdout
         if "window id #" in out:
             break
         time.sleep(0.05)
+    else:
+        raise SystemExit("openbox did not start")
     return env, [openbox, xvfb]
 
 
-def first_frame_ms(program, env):
-    env = dict(env, ZOLVAR_BENCH_FIRST_FRAME="1")
-    start = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-    proc = subprocess.Popen([program], env=env, cwd=os.path.dirname(program),
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    out = proc.stdout.read()
-    _, _, usage = os.wait4(proc.pid, 0)
-    proc.returncode = 0
-    match = re.search(r"first-frame-ns (\d+)", out)
-    if not match:
-        raise SystemExit(f"{program} printed no first frame: {out!r}")
-    # Wall time, and the CPU time the process used up to that frame: the
-    # second one is steadier while other work shares the cores.
-    return (int(match.group(1)) - start) / 1e6, (usage.ru_utime + usage.ru_stime) * 1000
+class Setup:
+    """The programs' copies, and Zolvar's settings file for each pace."""
+
+    def __init__(self, build, folder):
+        self.folder = folder
+        self.paths = {}
+        for name, binary in (("zolvar", "zolvar"), ("fair", "zolvar_fair_floor"),
+                             ("bare", "zolvar_floor")):
+            os.makedirs(os.path.join(folder, name))
+            self.paths[name] = os.path.join(folder, name, binary)
+            shutil.copy2(os.path.join(build, "bin", binary), self.paths[name])
+
+    def argv(self, name, pace):
+        """The command line at this pace; Zolvar's pace comes from its file."""
+        if name == "zolvar":
+            ini = os.path.join(self.folder, "zolvar", "zolvar.ini")
+            target = PACES[pace][0]
+            if target is None:
+                if os.path.exists(ini):
+                    os.remove(ini)
+            else:
+                with open(ini, "w", encoding="cp1252", newline="\r\n") as f:
+                    f.write(f"[TForm1]\nMsqDepart_Text={target}\n")
+            return [self.paths[name]]
+        if name == "fair":
+            return [self.paths[name], str(PACES[pace][1])]
+        return [self.paths[name]]
+
+
+def probe(probe_path, argv, env, close_pause_ms, attempts=5):
+    """One run under frame_probe; a run whose window was shown before the
+    probe could watch it (exit code 3, a loaded machine) is made again."""
+    for _ in range(attempts):
+        out = subprocess.run([probe_path, "--close", str(close_pause_ms), "--timeout", "60",
+                              "--", *argv], env=env, cwd=os.path.dirname(argv[0]),
+                             capture_output=True, text=True)
+        if out.returncode != 3:
+            break
+    values = dict(re.findall(r"(\w+)=([-\d.]+)", out.stdout))
+    if out.returncode != 0 or "close_to_exit_ms" not in values:
+        raise SystemExit(f"frame_probe failed on {argv}: {out.stdout!r} {out.stderr!r}")
+    if values.get("exit") != "0":
+        raise SystemExit(f"{argv[0]} ended with code {values.get('exit')} after the close")
+    return {k: float(v) for k, v in values.items()}
 
 
 def task_stats(pid):
-    """CPU ticks and voluntary switches of every thread, and of the GUI thread."""
-    cpu = switches = main_switches = 0
+    """CPU nanoseconds (schedstat: finer than the 10 ms ticks of stat) and
+    voluntary context switches, summed over every thread."""
+    cpu = switches = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            with open(f"/proc/{pid}/task/{tid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                on_cpu = int(f.read().split()[0])
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 status = f.read()
         except FileNotFoundError:
             continue
-        cpu += int(fields[11]) + int(fields[12])
-        vol = int(re.search(r"voluntary_ctxt_switches:\s+(\d+)", status).group(1))
-        switches += vol
-        if tid == str(pid):
-            main_switches = vol
-    return cpu, switches, main_switches
+        cpu += on_cpu
+        switches += int(re.search(r"voluntary_ctxt_switches:\s+(\d+)", status).group(1))
+    return cpu, switches
 
 
-def peak_rss_kib(pid):
+def memory_kib(pid):
     with open(f"/proc/{pid}/status") as f:
-        return int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+        hwm = int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        pss = int(re.search(r"^Pss:\s+(\d+)", f.read(), re.M).group(1))
+    return hwm, pss
 
 
-def idle_round(programs, env, seconds):
-    procs = {name: subprocess.Popen([path], env=env, cwd=os.path.dirname(path),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-             for name, path in programs.items()}
-    time.sleep(5)  # past start-up: windows shown, mascot running
+def idle_round(setup, env, pace, seconds):
+    procs = {}
+    for name in PROGRAMS:
+        argv = setup.argv(name, pace)
+        procs[name] = subprocess.Popen(argv, env=env, cwd=os.path.dirname(argv[0]),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(5)  # past start-up: windows shown, first refresh done
     before = {name: task_stats(p.pid) for name, p in procs.items()}
     t0 = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - t0
     result = {}
     for name, p in procs.items():
-        after = task_stats(p.pid)
+        cpu, switches = task_stats(p.pid)
+        hwm, pss = memory_kib(p.pid)
         result[name] = {
-            "cpu_pct": 100 * (after[0] - before[name][0]) / TICKS / elapsed,
-            "wakeups": (after[1] - before[name][1]) / elapsed,
-            "gui_wakeups": (after[2] - before[name][2]) / elapsed,
-            "peak_mib": peak_rss_kib(p.pid) / 1024,
+            "cpu_pct": 100 * (cpu - before[name][0]) / 1e9 / elapsed,
+            "switches": (switches - before[name][1]) / elapsed,
+            "hwm_mib": hwm / 1024,
+            "pss_mib": pss / 1024,
         }
     for p in procs.values():
-        p.terminate()
-        p.wait(timeout=20)
+        p.send_signal(signal.SIGTERM)
+        p.wait(timeout=30)
     return result
+
+
+def banner_benchmark(build, reps):
+    """Each case in its own process, the cases in turn, reps times over."""
+    banner = os.path.join(build, "bench", "banner_bench")
+    if not os.path.exists(banner):
+        return None
+    times = {case: [] for case in BANNER_CASES}
+    env = dict(os.environ, LANG="fr_FR.UTF-8")
+    for rep in range(reps):
+        order = BANNER_CASES if rep % 2 == 0 else tuple(reversed(BANNER_CASES))
+        for case in order:
+            with tempfile.NamedTemporaryFile(suffix=".json") as out:
+                subprocess.run([banner, f"--benchmark_filter=^{case}$",
+                                f"--benchmark_out={out.name}", "--benchmark_out_format=json",
+                                "--benchmark_min_time=0.3"],
+                               capture_output=True, env=env, check=True)
+                data = json.load(out)
+            # CPU time: other processes sharing the cores do not count.
+            times[case].append(data["benchmarks"][0]["cpu_time"])
+    return times
+
+
+def med(values):
+    return statistics.median(values)
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", default="build/default")
+    parser.add_argument("--build", default="build/bench")
     parser.add_argument("--runs", type=int, default=15)
-    parser.add_argument("--idle-rounds", type=int, default=3)
-    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--idle-seconds", type=float, default=40)
+    parser.add_argument("--banner-reps", type=int, default=9)
+    parser.add_argument("--close-pause-ms", type=int, default=1000)
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
+    probe_path = os.path.join(build, "bench", "frame_probe")
     folder = tempfile.mkdtemp(prefix="zolvar-bench-")
-    programs = {}
-    for name, binary in (("zolvar", "bin/zolvar"), ("floor", "bin/zolvar_floor")):
-        os.makedirs(os.path.join(folder, name))
-        programs[name] = os.path.join(folder, name, os.path.basename(binary))
-        shutil.copy2(os.path.join(build, binary), programs[name])
-    with open(os.path.join(folder, "zolvar", "zolvar.ini"), "w", encoding="cp1252",
-              newline="\r\n") as f:
-        f.write("[TForm1]\nMsqDepart_Text=01/04/2099\n")
-
+    setup = Setup(build, folder)
     env, helpers = start_display(folder)
+    runs = {pace: {name: [] for name in PROGRAMS} for pace in PACES}
+    idle = {}
     try:
-        startup = {"zolvar": [], "floor": []}
-        startup_cpu = {"zolvar": [], "floor": []}
-        first_frame_ms(programs["floor"], env)  # warm the file cache for both
-        first_frame_ms(programs["zolvar"], env)
+        for pace in PACES:  # warm the file cache
+            for name in PROGRAMS:
+                probe(probe_path, setup.argv(name, pace), env, 0)
         for i in range(args.runs):
-            order = ("zolvar", "floor") if i % 2 == 0 else ("floor", "zolvar")
-            for name in order:
-                wall, cpu = first_frame_ms(programs[name], env)
-                startup[name].append(wall)
-                startup_cpu[name].append(cpu)
-
-        rounds = [idle_round(programs, env, args.idle_seconds) for _ in range(args.idle_rounds)]
+            for pace in PACES:
+                order = PROGRAMS if i % 2 == 0 else tuple(reversed(PROGRAMS))
+                for name in order:
+                    runs[pace][name].append(
+                        probe(probe_path, setup.argv(name, pace), env, args.close_pause_ms))
+        for pace in PACES:
+            idle[pace] = idle_round(setup, env, pace, args.idle_seconds)
     finally:
         for helper in helpers:
             helper.terminate()
             helper.wait(timeout=10)
         shutil.rmtree(folder, ignore_errors=True)
+    banner = banner_benchmark(build, args.banner_reps)
 
-    def med(name, key):
-        return statistics.median(r[name][key] for r in rounds)
+    rows = []  # (measure, zolvar, fair, bare, ratio to fair, ratio to bare, goal, met)
+    goals = []
 
-    required = sum(REQUIRED.values())
-    z_start, f_start = (statistics.median(startup[n]) for n in ("zolvar", "floor"))
-    print(f"start-up to first frame, median of {args.runs} alternated runs:")
-    print(f"  zolvar {z_start:.1f} ms, floor {f_start:.1f} ms, ratio {z_start / f_start:.2f} "
-          f"(target <= 1.15)")
-    z_cpu, f_cpu = (statistics.median(startup_cpu[n]) for n in ("zolvar", "floor"))
-    print(f"  CPU time to first frame: zolvar {z_cpu:.0f} ms, floor {f_cpu:.0f} ms, "
-          f"ratio {z_cpu / f_cpu:.2f}")
-    print(f"  zolvar runs: {' '.join(f'{v:.0f}' for v in startup['zolvar'])}")
-    print(f"  floor runs:  {' '.join(f'{v:.0f}' for v in startup['floor'])}")
-    z_mem, f_mem = med("zolvar", "peak_mib"), med("floor", "peak_mib")
-    print(f"peak resident memory (VmHWM), median of {args.idle_rounds} rounds:")
-    print(f"  zolvar {z_mem:.1f} MiB, floor {f_mem:.1f} MiB, difference {z_mem - f_mem:+.1f} MiB "
-          f"(target <= +6 MiB)")
-    print(f"idle, {args.idle_seconds:.0f} s side by side, median of {args.idle_rounds} rounds:")
-    for name in ("zolvar", "floor"):
-        print(f"  {name}: CPU {med(name, 'cpu_pct'):.3f} % of a core, wake-ups "
-              f"{med(name, 'wakeups'):.2f}/s (GUI thread {med(name, 'gui_wakeups'):.2f}/s)")
-    print(f"  required by banner + clock + mascot frames + hops: {required:.2f}/s "
-          f"({' + '.join(f'{v:.2f}' for v in REQUIRED.values())}); target CPU <= 0.5 %")
-    for i, r in enumerate(rounds):
-        print(f"  round {i + 1}: " + "; ".join(
-            f"{n} {r[n]['cpu_pct']:.3f} % {r[n]['wakeups']:.2f}/s {r[n]['peak_mib']:.1f} MiB"
-            for n in ("zolvar", "floor")))
+    def ratio_row(label, key, pace, unit, goal=None):
+        values = {n: [r[key] for r in runs[pace][n]] for n in PROGRAMS}
+        z, f, b = (med(values[n]) for n in PROGRAMS)
+        fmt = lambda n: f"{med(values[n]):.1f} {unit} (min {min(values[n]):.1f})"
+        met = None if goal is None else z / f <= goal
+        rows.append((label, fmt("zolvar"), fmt("fair"), fmt("bare"), f"{z / f:.2f} x",
+                     f"{z / b:.2f} x", f"<= {goal:.2f} x" if goal else "", met))
+        if goal is not None:
+            goals.append((f"{label}: {z / f:.2f} x <= {goal:.2f} x", met))
 
-    banner = os.path.join(build, "bench", "banner_bench")
-    if os.path.exists(banner):
-        print("banner tick benchmark:")
-        out = subprocess.run([banner, "--benchmark_color=false"], capture_output=True, text=True,
-                             env=dict(os.environ, LANG="fr_FR.UTF-8")).stdout
-        out = re.sub(r"\x1b\[[0-9;]*m", "", out)
-        print("".join("  " + line + "\n" for line in out.splitlines()))
+    for pace in PACES:
+        ms = PACES[pace][1]
+        ratio_row(f"First painted frame, {ms} ms pace", "first_frame_ms", pace, "ms", 1.02)
+        ratio_row(f"CPU to first frame, {ms} ms pace", "cpu_ms", pace, "ms")
+    for pace in PACES:
+        ms = PACES[pace][1]
+        ratio_row(f"Close to exit, {ms} ms pace", "close_to_exit_ms", pace, "ms", 1.5)
+
+    for pace in PACES:
+        ms = PACES[pace][1]
+        r = idle[pace]
+        for key, label, unit, digits in (("cpu_pct", "Idle CPU", "% of a core", 3),
+                                         ("switches", "Idle wake-ups (voluntary switches)",
+                                          "/s", 2)):
+            z, f, b = (r[n][key] for n in PROGRAMS)
+            met = z <= f
+            rows.append((f"{label}, {ms} ms pace, {args.idle_seconds:.0f} s",
+                         f"{z:.{digits}f} {unit}", f"{f:.{digits}f} {unit}",
+                         f"{b:.{digits}f} {unit}", f"{z / f:.2f} x" if f else "",
+                         "", "<= 1.00 x", met))
+            goals.append((f"{label}, {ms} ms pace: {z:.{digits}f} against {f:.{digits}f} "
+                          f"{unit}", met))
+    for key, label in (("hwm_mib", "Peak resident memory (VmHWM)"), ("pss_mib", "PSS")):
+        for pace in PACES:
+            ms = PACES[pace][1]
+            z, f, b = (idle[pace][n][key] for n in PROGRAMS)
+            goal = key == "hwm_mib"
+            met = z <= f + 1 if goal else None
+            rows.append((f"{label}, {ms} ms pace", f"{z:.1f} MiB", f"{f:.1f} MiB",
+                         f"{b:.1f} MiB", f"{z - f:+.1f} MiB", f"{z - b:+.1f} MiB",
+                         "<= fair + 1 MiB" if goal else "", met))
+            if goal:
+                goals.append((f"{label}, {ms} ms pace: {z - f:+.1f} MiB against the fair floor",
+                              met))
+
+    print("| Measure | Zolvar | Fair floor | Bare floor | Zolvar / fair | Zolvar / bare "
+          "| Goal | Met |")
+    print("|---|---|---|---|---|---|---|---|")
+    for row in rows:
+        met = "" if row[7] is None else ("yes" if row[7] else "no")
+        print("| " + " | ".join(row[:7]) + f" | {met} |")
+    print()
+    print(f"{args.runs} interleaved runs per program and pace; medians, min in brackets.")
+
+    if banner:
+        tick, draw = med(banner["BM_BannerTick"]), med(banner["BM_DrawCaptionOnce"])
+        print(f"\nbanner_bench, {args.banner_reps} interleaved repetitions, median CPU ns:")
+        for case in BANNER_CASES:
+            print(f"  {case}: {med(banner[case]):.0f} ns "
+                  f"(min {min(banner[case]):.0f}, max {max(banner[case]):.0f})")
+        print(f"  banner tick / bare caption draw: {tick / draw:.2f} x")
+        print(f"  panel paint alone / whole tick: "
+              f"{med(banner['BM_PanelPaintOnly']) / tick:.2f} x")
+
+    print("\nGoals against the fair floor:")
+    for text, met in goals:
+        print(f"  [{'met' if met else 'NOT met'}] {text}")
     sys.stdout.flush()
 
 

@@ -1,0 +1,125 @@
+// The fair floor of the benchmarks: the least costly competent Qt 6 Widgets
+// version of Zolvar's main window, written plainly and sharing no code with
+// it: three labels, two date fields, two buttons, an analog clock painted
+// every second and a banner scrolled at the pace given as the only argument
+// (150 ms by default), with Qt's French translations loaded.
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <QTranslator>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+QFont sans(int pixels, bool bold = false) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+class Clock : public QWidget {
+  public:
+    explicit Clock(QWidget* parent) : QWidget(parent) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        timer->start(1000);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        const double radius = std::min(width(), height()) / 2.0 - 1;
+        painter.setBrush(QColor(255, 255, 0));
+        painter.drawEllipse(QPointF(0, 0), radius, radius);
+        const QTime now = QTime::currentTime();
+        const auto hand = [&](double turns, double length, double pen) {
+            painter.setPen(QPen(Qt::black, pen));
+            const double angle = turns * 2 * M_PI;
+            painter.drawLine(QPointF(0, 0),
+                             QPointF(std::sin(angle) * length, -std::cos(angle) * length));
+        };
+        hand((now.hour() % 12 + now.minute() / 60.0) / 12, radius * 0.5, 2);
+        hand((now.minute() + now.second() / 60.0) / 60, radius * 0.75, 1.5);
+        hand(now.second() / 60.0, radius * 0.9, 1);
+    }
+};
+
+class Banner : public QWidget {
+  public:
+    Banner(QWidget* parent, int pace)
+        : QWidget(parent), text_(QStringLiteral("Nombre de jours avant le jour J = 26768 ...")) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFont(sans(24, true));
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            text_ = text_.mid(1) + text_.left(1);
+            update();
+        });
+        timer->start(pace);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.setPen(QColor(0, 255, 0));
+        painter.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+  private:
+    QString text_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTranslator translator;
+    if (translator.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+    const int pace = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 150;
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Plancher"));
+    window.setFixedSize(370, 183);
+    window.setFont(sans(13));
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0, 255, 0));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+
+    auto* today = new QLabel(QStringLiteral("Nous sommes le"), &window);
+    today->setGeometry(13, 6, 101, 16);
+    auto* target = new QLabel(QStringLiteral("Date prévue pour la Retraite :"), &window);
+    target->setGeometry(13, 63, 205, 16);
+    target->setFont(sans(13, true));
+    auto* title = new QLabel(QStringLiteral("Zolvar !"), &window);
+    title->setGeometry(24, 132, 54, 16);
+    title->hide();
+    for (int top : {30, 85}) {
+        auto* field = new QLineEdit(&window);
+        field->setInputMask(QStringLiteral("99/99/9999;_"));
+        field->setGeometry(13, top, 83, 24);
+        field->setText(top == 30 ? QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                 : QStringLiteral("01/04/2099"));
+    }
+    (new QPushButton(QStringLiteral("&Actualiser"), &window))->setGeometry(121, 30, 83, 24);
+    (new QPushButton(QStringLiteral("&Quitter"), &window))->setGeometry(121, 85, 83, 24);
+    (new Clock(&window))->setGeometry(257, 36, 60, 60);
+    (new Banner(&window, pace))->setGeometry(15, 129, 340, 30);
+
+    window.show();
+    return QApplication::exec();
+}
