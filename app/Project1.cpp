@@ -1,9 +1,6 @@
 // The program's main block: creates the windows in order and runs the loop.
-#include "Aide.h"
 #include "FormStorage.h"
 #include "Unit1.h"
-#include "Unit3.h"
-#include "Vevar.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -101,9 +98,9 @@ int main(int argc, char** argv) {
     // The worm in the taskbar and window switcher, matched to zolvar.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
     QApplication::setWindowIcon(wormIcon());
-    Form2 = new TForm2(form1);
-    BtnBottomDlg = new TBtnBottomDlg(form1);
-    Form4 = new TForm4(form1);
+    // Form2, BtnBottomDlg and Form4 are built on their first opening by the
+    // main window's handlers: built here they cost about 3 ms of CPU before
+    // the first frame (bench/RESULTS.md).
 
     endLoopOnSignals(&app);
     // Log-off or shut-down: the close query decides, and saves when it may.

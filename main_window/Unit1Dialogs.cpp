@@ -53,6 +53,9 @@ void TForm1::BitBtn1Click() {
     PremierPlan(this, false);
     if (!DatesValides())
         return;
+    // Built on its first opening, as the input box and Vevar: off the start-up.
+    if (!Form2)
+        Form2 = new TForm2(this);
     if (PremiereAide) {
         CentrerFenetre(Form2, this);
         PremiereAide = false;
@@ -67,6 +70,8 @@ void TForm1::Label3DblClick() {
     if (!DatesValides())
         return;
     const QString oldText = Label3->text();
+    if (!BtnBottomDlg)
+        BtnBottomDlg = new TBtnBottomDlg(this);
     if (PremierLibelle) {
         CentrerFenetre(BtnBottomDlg, this);
         PremierLibelle = false;
@@ -82,6 +87,8 @@ void TForm1::FormDblClick() {
         return;
     // The title as the user sees it; Label1 only keeps it for the settings.
     const QString oldText = windowCaption(this);
+    if (!BtnBottomDlg)
+        BtnBottomDlg = new TBtnBottomDlg(this);
     if (PremierTitre) {
         CentrerFenetre(BtnBottomDlg, this);
         PremierTitre = false;

@@ -70,6 +70,8 @@ void TForm1::RxGIFAnimator1DblClick() {
         return;
     Timer2->setEnabled(false);
     RxGIFAnimator1->setVisible(false);
+    if (!Form4)
+        Form4 = new TForm4(this); // on its first opening, off the start-up
     Form4->RxGIFAnimator1->setFrameIndex(13);
     Form4->RxGIFAnimator1->setAnimate(true);
     try {

@@ -3,6 +3,7 @@
 #include "Aide.h"
 #include "MainWindowFixture.h"
 #include "Unit3.h"
+#include "Vevar.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -260,6 +261,48 @@ TEST_F(Dialogs, HelpOpensCentredOnceAndPutsTheWindowBackOnTop) {
     openHelp([&] { form->BitBtn1Click(); });
     EXPECT_EQ(at, Form2->frameGeometry().topLeft());
     EXPECT_LE((Form2->frameGeometry().center() - centre).manhattanLength(), 2);
+}
+
+// The program builds the three dialogs on their first opening, not at
+// start-up: each first opening builds its window, owned by the main window
+// and centred over it, and later openings reuse it.
+TEST_F(Dialogs, EachDialogIsBuiltOnItsFirstOpeningCentredAndThenReused) {
+    delete Form2;
+    delete BtnBottomDlg;
+    Form2 = nullptr;
+    BtnBottomDlg = nullptr;
+    Form4 = nullptr;
+    form->move(300, 250);
+    struct Opening {
+        const char* name;
+        void (TForm1::*open)();
+        QDialog* (*window)();
+    };
+    const Opening openings[] = {
+        {"help", &TForm1::BitBtn1Click, [] { return static_cast<QDialog*>(Form2); }},
+        {"label edit", &TForm1::Label3DblClick, [] { return static_cast<QDialog*>(BtnBottomDlg); }},
+        {"Vevar", &TForm1::RxGIFAnimator1DblClick, [] { return static_cast<QDialog*>(Form4); }},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        EXPECT_EQ(opening.window(), nullptr);
+        QDialog* shown = nullptr;
+        for (int time = 0; time < 2; ++time) {
+            ModalDriver driver([&](QDialog* d) {
+                shown = d;
+                d->done(0);
+            });
+            (form.get()->*opening.open)();
+            ASSERT_EQ(driver.runs, 1);
+            ASSERT_NE(opening.window(), nullptr);
+            EXPECT_EQ(shown, opening.window());
+            EXPECT_EQ(opening.window()->parentWidget(), form.get());
+            EXPECT_LE((opening.window()->frameGeometry().center() - form->frameGeometry().center())
+                          .manhattanLength(),
+                      2);
+        }
+    }
+    Form4 = nullptr; // owned by the main window
 }
 
 TEST_F(Dialogs, F1OpensTheHelpWhateverModifiersAreHeld) {

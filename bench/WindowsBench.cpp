@@ -1,0 +1,68 @@
+// CPU cost of building each window, and of the window icon, as start-up
+// pays it: tells whether creating a hidden window on its first opening is
+// worth it.
+#include "Aide.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "Vevar.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TForm1> mainWindow;
+
+template <typename Window> void BM_Create(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = std::make_unique<Window>(mainWindow.get());
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Create<TForm2>)->Name("BM_CreateHelpWindow");
+BENCHMARK(BM_Create<TBtnBottomDlg>)->Name("BM_CreateInputBox");
+BENCHMARK(BM_Create<TForm4>)->Name("BM_CreateVevarWindow");
+
+void BM_CreateMainWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        auto window = std::make_unique<TForm1>();
+        benchmark::DoNotOptimize(window.get());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateMainWindow);
+
+void BM_WindowIcon(benchmark::State& state) {
+    for (auto _ : state) {
+        QIcon icon;
+        for (int size : {33, 66, 132}) {
+            QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            icon.addPixmap(QPixmap::fromImage(reader.read()));
+        }
+        benchmark::DoNotOptimize(icon.cacheKey());
+    }
+}
+BENCHMARK(BM_WindowIcon);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    mainWindow = std::make_unique<TForm1>();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    mainWindow.reset();
+    return 0;
+}
