@@ -80,9 +80,10 @@ def start_display(folder):
                                start_new_session=True)
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                             capture_output=True, text=True).stdout
-        if "window id #" in out:
+        # Started once it lists the clients, at the end of its start.
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"],
+                             env=env, capture_output=True, text=True).stdout
+        if "window id #" in out and "_NET_CLIENT_LIST(WINDOW)" in out:
             break
         time.sleep(0.05)
     else:

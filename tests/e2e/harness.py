@@ -201,9 +201,12 @@ class Session:
             start_new_session=True, preexec_fn=_die_with_parent)
         self._helpers.append(openbox)
 
+        # openbox names itself early in its start, and lists the clients only
+        # at its end: a window mapped in between was seen never to be shown.
         def managing():
-            out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
-            return "window id #" in out
+            out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"],
+                            check=False)
+            return "window id #" in out and "_NET_CLIENT_LIST(WINDOW)" in out
 
         wait_until(managing, what="openbox to manage the screen")
 
