@@ -5,7 +5,11 @@
  * close the window (_NET_CLOSE_WINDOW) after a pause and reports the time
  * from that request to the process's end. The program needs no hook.
  *
- * Usage: frame_probe [--close PAUSE_MS] [--timeout S] -- program [args...]
+ * With --watch SECONDS it instead lists, after the first frame, every area
+ * of the window repainted during that time (how often, and its size): what
+ * an idle program redraws.
+ *
+ * Usage: frame_probe [--close PAUSE_MS | --watch S] [--timeout S] -- program [args...]
  * Prints one line: first_frame_ms=... cpu_ms=... frame=WxH window=WxH
  * [close_to_exit_ms=... exit=...]. Exit code 3: the window was shown before
  * the probe could watch it (a loaded machine), the run must be made again.
@@ -102,18 +106,51 @@ static int next_event(Display* d, XEvent* event, double deadline) {
     return 1;
 }
 
+/* Every damaged rectangle of the window for some seconds, grouped by place. */
+static void watch_repaints(Display* d, Window w, int damage_event, double seconds) {
+    struct {
+        XRectangle r;
+        int count;
+    } areas[256];
+    int n = 0;
+    Damage damage = XDamageCreate(d, w, XDamageReportRawRectangles);
+    const double end = now_ms() + seconds * 1000;
+    XEvent event;
+    while (next_event(d, &event, end)) {
+        if (event.type != damage_event + XDamageNotify)
+            continue;
+        XRectangle r = ((XDamageNotifyEvent*)&event)->area;
+        int k = 0;
+        while (k < n && memcmp(&areas[k].r, &r, sizeof r) != 0)
+            ++k;
+        if (k == n && n < 256)
+            areas[n++].r = r, areas[k].count = 0;
+        if (k < n)
+            ++areas[k].count;
+    }
+    XDamageDestroy(d, damage);
+    printf("\n");
+    for (int k = 0; k < n; ++k)
+        printf("repainted %dx%d at %d,%d: %.2f/s\n", areas[k].r.width, areas[k].r.height,
+               areas[k].r.x, areas[k].r.y, areas[k].count / seconds);
+}
+
 static void usage(void) {
-    fprintf(stderr, "usage: frame_probe [--close PAUSE_MS] [--timeout S] -- program [args...]\n");
+    fprintf(stderr, "usage: frame_probe [--close PAUSE_MS | --watch S] [--timeout S] -- "
+                    "program [args...]\n");
     exit(2);
 }
 
 int main(int argc, char** argv) {
     int close_pause = -1;
+    double watch_s = 0;
     double timeout_s = 60;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "--close") == 0 && i + 1 < argc)
             close_pause = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--watch") == 0 && i + 1 < argc)
+            watch_s = atof(argv[++i]);
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
             timeout_s = atof(argv[++i]);
         else
@@ -217,6 +254,12 @@ int main(int argc, char** argv) {
     printf("first_frame_ms=%.2f cpu_ms=%.1f frame=%dx%d window=%dx%d", frame_at - started,
            frame_cpu, frame_area.width, frame_area.height, window_size.width, window_size.height);
 
+    if (watch_s > 0) {
+        watch_repaints(d, main_window, damage_event, watch_s);
+        kill(child, SIGKILL);
+        waitpid(child, NULL, 0);
+        return 0;
+    }
     if (close_pause < 0) {
         kill(child, SIGKILL);
         waitpid(child, NULL, 0);
