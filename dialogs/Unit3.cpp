@@ -1,5 +1,8 @@
 #include "Unit3.h"
 
+#include "KeyPreview.h"
+#include "TitleBar.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -41,11 +44,16 @@ class LimitedLineEditValidator final : public QValidator {
                              const QSet<QString>& history)
         : QValidator(parent), limit_(limit), accepted_(accepted), history_(history) {}
 
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int& cursor) const override {
         // Undo and redo only bring back texts the field already held.
         if (input == accepted_ || history_.contains(input))
             return Acceptable;
-        return LimitedLineEdit::insertionAllowed(accepted_, input, limit_) ? Acceptable : Invalid;
+        const std::optional<QString> text =
+            LimitedLineEdit::fitted(accepted_, input, limit_, cursor);
+        if (!text)
+            return Invalid;
+        input = *text;
+        return Acceptable;
     }
 
   private:
@@ -67,6 +75,33 @@ void LimitedLineEdit::setText(const QString& text) {
     history_.insert(text);
     accepted_ = text;
     QLineEdit::setText(text);
+}
+
+std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QString& next,
+                                               int limit, int& cursor) {
+    if (insertionAllowed(current, next, limit))
+        return next;
+    // The change kept the text after the cursor from the end of `current`,
+    // and what lies between the common beginning and that end is what it
+    // inserted.
+    const qsizetype shorter = qMin(current.size(), next.size());
+    const qsizetype after = next.size() - qBound(0, cursor, int(next.size()));
+    qsizetype suffix = 0;
+    while (suffix < qMin(shorter, after) &&
+           current.at(current.size() - 1 - suffix) == next.at(next.size() - 1 - suffix))
+        ++suffix;
+    qsizetype prefix = 0;
+    while (prefix < shorter - suffix && current.at(prefix) == next.at(prefix))
+        ++prefix;
+    const qsizetype room = limit - prefix - suffix;
+    QString inserted;
+    for (qsizetype i = prefix; i < next.size() - suffix && inserted.size() < room; ++i)
+        if (storableCharacter(next.at(i)))
+            inserted += next.at(i);
+    if (inserted.isEmpty())
+        return std::nullopt;
+    cursor = int(prefix + inserted.size());
+    return next.left(prefix) + inserted + next.right(suffix);
 }
 
 bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& next, int limit) {
@@ -94,6 +129,7 @@ bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& ne
 TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
+    platform::showTitleBarOnly(this);
     setWindowCaption(this, QStringLiteral("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
@@ -135,6 +171,9 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
 
     setTabOrder(BtOK, BtAnnul);
     setTabOrder(BtAnnul, TxtSaisie);
+    // The letters of "&OK" and "&Annuler" work alone while a button has the
+    // focus.
+    new platform::KeyPreview(this);
 
     // For screen readers, in French like the rest of the window.
     BtOK->setAccessibleName(QStringLiteral("OK"));

@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "FormStorage.h"
+#include "KeyPreview.h"
 #include "Quantiem.h"
 #include "Services.h"
 #include "Wintop.h"
@@ -75,9 +76,11 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QString& cap
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
-                        const QString& hint) {
-    auto* button = new QPushButton(caption, parent);
+template <class Button = QPushButton>
+Button* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
+                   const QString& hint) {
+    auto* button = new Button(parent);
+    button->setText(caption);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setToolTip(hint);
@@ -162,7 +165,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-    qApp->removeEventFilter(this);
     FormStorage1->SaveAtDestruction();
     if (Form1 == this)
         Form1 = nullptr;
@@ -201,10 +203,10 @@ void TForm1::buildLayout() {
         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
-    BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
+    BitBtn1 = makeButton<platform::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
+                                                 QStringLiteral("Aide"));
     BitBtn1->setIcon(sharpIcon(QStringLiteral(":/pictures/help_button.xpm")));
     BitBtn1->setIconSize(QSize(16, 13));
-    BitBtn1->setFlat(true);
 
     RxGIFAnimator1 = new platform::GifAnimator(this);
     RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
@@ -256,7 +258,13 @@ void TForm1::buildLayout() {
     RxGIFAnimator1->OnDblClick = [this] { RxGIFAnimator1DblClick(); };
     Label3->installEventFilter(this);
     // Key preview: the window sees every key before the focused control.
-    qApp->installEventFilter(this);
+    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+        FormKeyDown(key->key(), key->modifiers());
+        // F1 has run the help modally: the focus may have left the window
+        // meanwhile, and the key's way up to it must not count as a second
+        // F1. No control does anything with F1.
+        return key->key() == Qt::Key_F1;
+    });
 }
 
 QString TForm1::mascotPath() {
@@ -442,22 +450,6 @@ void TForm1::Timer1Timer() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // Only the first delivery of a key counts, not its way up to parents.
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = this;
-        if (watched == target && (target == this || isAncestorOf(target))) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            FormKeyDown(key->key(), key->modifiers());
-            // F1 has run the help modally: the focus may have left the
-            // window meanwhile, and the key's way up to it must not count as
-            // a second F1. No control does anything with F1.
-            if (key->key() == Qt::Key_F1)
-                return true;
-        }
-        return false;
-    }
     if (watched == Label3 && event->type() == QEvent::MouseButtonDblClick) {
         Label3DblClick();
         return true;

@@ -1,3 +1,4 @@
+// The classic controls' stand-ins and the small text helpers of the windows.
 #include "Controls.h"
 
 #include <QPainter>
@@ -109,6 +110,29 @@ void Shape::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(brush_);
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+}
+
+void BitmapButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Every other pixel of the edge inverted, so that the mark shows on any
+    // colour of the picture or of the window behind it.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QRect r = rect();
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y : {r.top(), r.bottom()})
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::white);
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+        for (int x : {r.left(), r.right()})
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::white);
 }
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {

@@ -1,10 +1,12 @@
 // Small stand-ins for the classic controls the windows are laid out with:
-// a panel or bevel with lowered or raised edges, and a filled shape.
+// a panel or bevel with lowered or raised edges, a filled shape, a picture
+// button.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace platform {
@@ -72,6 +74,17 @@ class Shape : public QWidget {
 
   private:
     QColor brush_{255, 255, 255};
+};
+
+// A picture button drawn flat, its picture alone; while it has the keyboard
+// focus a dotted rectangle marks it, as a bitmap button's focus rectangle.
+class BitmapButton : public QPushButton {
+    Q_OBJECT
+  public:
+    explicit BitmapButton(QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A one-line label that sizes its width to its caption, shown as plain text.

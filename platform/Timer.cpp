@@ -1,4 +1,9 @@
+// A window timer, real or driven by the tests.
 #include "Timer.h"
+
+#include "Services.h"
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -9,8 +14,12 @@ Timer::Timer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &Timer::trigger);
 }
 
-void Timer::setDriven(bool driven) { drivenMode = driven; }
-bool Timer::driven() { return drivenMode; }
+void Timer::setDriven(bool driven) {
+    drivenMode = driven;
+}
+bool Timer::driven() {
+    return drivenMode;
+}
 
 void Timer::setInterval(int milliseconds) {
     if (milliseconds == interval_)
@@ -28,6 +37,8 @@ void Timer::setEnabled(bool enabled) {
 
 void Timer::restart() {
     timer_.stop();
+    if (drivenMode)
+        periodStart_ = services().clock->now();
     if (!enabled_ || interval_ <= 0 || drivenMode)
         return;
     // Short periods (banner, animation frames) want an even pace; long ones
@@ -37,8 +48,22 @@ void Timer::restart() {
 }
 
 void Timer::trigger() {
-    if (enabled_ && OnTimer)
+    if (!enabled_)
+        return;
+    // The next period begins with this tick, as a repeating timer's does.
+    if (drivenMode)
+        periodStart_ = services().clock->now();
+    if (OnTimer)
         OnTimer();
+}
+
+int Timer::remainingTime() const {
+    if (!enabled_)
+        return -1;
+    if (!drivenMode)
+        return timer_.remainingTime();
+    const qint64 passed = periodStart_.msecsTo(services().clock->now());
+    return int(std::clamp<qint64>(interval_ - passed, 0, interval_));
 }
 
 } // namespace platform

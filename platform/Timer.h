@@ -2,6 +2,7 @@
 // In driven mode (tests) no real timer runs and ticks come from trigger().
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -10,7 +11,7 @@ namespace platform {
 
 class Timer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Timer(QObject* parent = nullptr);
 
     int Interval() const { return interval_; }
@@ -23,17 +24,23 @@ public:
     // One tick, as the real timer would deliver it (only while enabled).
     void trigger();
 
+    // Milliseconds left until the next tick, or -1 while disabled. In driven
+    // mode the time passed is read from the clock service.
+    int remainingTime() const;
+
     // While set, timers created or enabled afterwards never start a real
     // timer; tests call trigger() instead.
     static void setDriven(bool driven);
     static bool driven();
 
-private:
+  private:
     void restart();
 
     QTimer timer_;
     int interval_ = 1000;
     bool enabled_ = false;
+    // Driven mode: when the current period began.
+    QDateTime periodStart_;
 };
 
 } // namespace platform

@@ -10,6 +10,8 @@ ZOLVAR_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
     faketime gifsicle python3
+    # The secondary windows' title bars are asked of X11 through xcb.
+    libxcb1-dev
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
 )
