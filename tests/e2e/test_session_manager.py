@@ -1,10 +1,14 @@
 """The end of a desktop session under a real X session manager, xsm: the
 program is started by xsm's startup file; SIGTERM on xsm is a shutdown that
-allows no interaction, SIGUSR1 a checkpoint."""
+allows no interaction, SIGUSR1 a checkpoint, and xsm's own Shutdown dialog a
+shutdown that lets the program ask."""
 
+import ctypes
 import os
 import signal
+import struct
 import subprocess
+import time
 
 import harness
 
@@ -64,6 +68,38 @@ class XsmSession(harness.Session):
         return "\n".join(texts)
 
 
+class SettingsWrites:
+    """Counts the writes that land on the settings file (inotify), so that
+    a shutdown's save can be compared with one known single save."""
+    CLOSE_WRITE, MOVED_TO = 0x8, 0x80
+
+    def __init__(self, folder):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        assert self.fd >= 0
+        assert self.libc.inotify_add_watch(self.fd, folder.encode(),
+                                           self.CLOSE_WRITE | self.MOVED_TO) >= 0
+        self.count = 0
+
+    def take(self):
+        """The writes since the last call."""
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            data = b""
+        while data:
+            _, _, _, length = struct.unpack_from("iIII", data)
+            name = data[16:16 + length].rstrip(b"\0")
+            if name == b"zolvar.ini":
+                self.count += 1
+            data = data[16 + length:]
+        count, self.count = self.count, 0
+        return count
+
+    def close(self):
+        os.close(self.fd)
+
+
 def stays_quiet(session, seconds=3.0):
     """No box appears for a while (each poll a chance to catch one)."""
     try:
@@ -79,21 +115,83 @@ def start(session):
     return main
 
 
-def shutdown_ends_with_one_save(session, main, expected_date):
-    session.app.send_signal(signal.SIGTERM)
+def press(session, x, y):
+    """A slow click at x, y on the screen, as xsm's Athena buttons need."""
+    session.tool(["xdotool", "mousemove", str(x), str(y)])
+    time.sleep(0.3)
+    session.tool(["xdotool", "mousedown", "1"])
+    time.sleep(0.3)
+    session.tool(["xdotool", "mouseup", "1"])
+
+
+def shutdown_from_xsm(session):
+    """xsm's own Shutdown with its dialog's defaults: save type Both,
+    interaction Any, which lets the program ask the user."""
+    left, top, _, _ = session.frame_rect(session.window("xsm: Default"))
+    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 68)])
+    session.tool(["xdotool", "mousedown", "1"])
+    time.sleep(0.5)
+    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 87)])
+    time.sleep(0.5)
+    session.tool(["xdotool", "mouseup", "1"])
+    dialog = session.window("Shutdown")
+    left, top, _, _ = session.frame_rect(dialog)
+    session.tool(["xdotool", "mousemove", str(left + 170), str(top + 38)])
+    session.tool(["xdotool", "type", "--window", str(dialog), "Default"])
+    press(session, left + 49, top + 156)
+
+
+def ends_after_one_save(session, writes):
+    """The program ended with 0 after as many writes as one plain close makes."""
     assert session.exit_code() == 0
     assert session.wait_exit() == 0, "xsm ends once every client has gone"
+    at_shutdown = writes.take()
     text = session.read_ini()
-    assert f"MsqDepart_Text={expected_date}\n" in text
-    # The save at the shutdown: the destruction does not save again.
-    assert "Visible=0\n" in text
+    assert "MsqDepart_Text=15/06/2030\n" in text
+    assert "Visible=0\n" in text, "the save of the shutdown, not of the destruction"
+    # One known single save to compare with: a start and a close, no session.
+    harness.Session.start_app(session)
+    main = session.window(MAIN)
+    session.wait_above(main)
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    assert at_shutdown == writes.take() > 0
 
 
 @harness.with_ini(VALID)
 def test_shutdown_with_valid_dates_saves_once_and_ends(session):
+    writes = SettingsWrites(session.folder)
     main = start(session)
     session.wait_above(main)
-    shutdown_ends_with_one_save(session, main, "15/06/2030")
+    session.app.send_signal(signal.SIGTERM)
+    ends_after_one_save(session, writes)
+
+
+@harness.with_ini(VALID)
+def test_shutdown_that_lets_it_ask_saves_once_and_ends(session):
+    writes = SettingsWrites(session.folder)
+    main = start(session)
+    session.wait_above(main)
+    shutdown_from_xsm(session)
+    ends_after_one_save(session, writes)
+
+
+@harness.with_ini(INVALID)
+def test_shutdown_that_lets_it_ask_is_cancelled_by_an_invalid_date(session):
+    session.window(BOX)
+    session.key("Return")
+    session.wait_gone(BOX)
+    start(session)
+    before = open(session.ini_path, "rb").read()
+    shutdown_from_xsm(session)
+    session.window(BOX)  # the close query's report
+    session.key("Return")
+    session.wait_gone(BOX)
+    # xsm reports that zolvar did not save: the shutdown is off.
+    session.window("Save Failure")
+    assert not session.ended()
+    assert open(session.ini_path, "rb").read() == before
 
 
 @harness.with_ini(INVALID)
