@@ -39,7 +39,8 @@ def check(session, place, expected):
 
 def test_each_stored_place(session):
     # One session per place would start openbox seven times: the program is
-    # started again in the same one instead.
+    # started again in the same one instead, each time once it is up.
+    session.window(MAIN)
     for place, expected in CASES:
         session.app.terminate()
         session.wait_exit()
