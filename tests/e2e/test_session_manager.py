@@ -194,59 +194,66 @@ def test_shutdown_that_lets_it_ask_is_cancelled_by_an_invalid_date(session):
     assert open(session.ini_path, "rb").read() == before
 
 
-@harness.with_ini(INVALID)
-def test_shutdown_with_an_invalid_date_saves_it_without_a_box_and_ends(session):
-    session.window(BOX)  # the start-up refresh reports the stored date
-    session.key("Return")
-    session.wait_gone(BOX)
-    main = start(session)
-    session.app.send_signal(signal.SIGTERM)
-    assert session.exit_code() == 0
-    assert not session.find_windows(BOX)
-    assert "MsqDepart_Text=31/04/2031\n" in session.read_ini()
-
-
-@harness.with_ini(INVALID)
-def test_shutdown_while_a_box_is_open_ends_all_the_same(session):
-    session.window(BOX)
-    session.app.send_signal(signal.SIGTERM)
-    assert session.exit_code() == 0
-    assert "MsqDepart_Text=31/04/2031\n" in session.read_ini()
-
-
 @harness.with_ini(VALID)
-def test_checkpoint_leaves_no_trace(session):
-    main = start(session)
-    session.wait_above(main)
-    before = open(session.ini_path, "rb").read()
+def test_checkpoint_registers_the_absolute_path_to_restart(session):
+    start(session)
     session.app.send_signal(signal.SIGUSR1)
     # xsm writes its session file once every client has saved.
     text = harness.wait_until(lambda: "RestartCommand" in session.saved_sessions() and
                               session.saved_sessions(), what="xsm to write the session")
-    assert stays_quiet(session)
-    assert session.is_above(main), "the window stays on top"
-    assert not session.ended()
-    assert open(session.ini_path, "rb").read() == before
     # The restart command names the program wherever xsm runs it from.
     program = os.path.realpath(os.path.join(session.folder, "zolvar"))
     assert program in text, text
     assert "./zolvar" not in text, text
 
 
-@harness.with_ini(INVALID)
-def test_checkpoint_with_an_invalid_date_shows_nothing(session):
-    session.window(BOX)
-    session.key("Return")
-    session.wait_gone(BOX)
-    main = start(session)
-    session.app.send_signal(signal.SIGUSR1)
-    harness.wait_until(lambda: "RestartCommand" in session.saved_sessions(),
-                       what="xsm to write the session")
-    assert stays_quiet(session)
-    assert not session.ended()
-    # And the shutdown after it still ends the program.
-    session.app.send_signal(signal.SIGTERM)
-    assert session.exit_code() == 0
+# Ends and checkpoints that let the program ask nothing: (name, settings,
+# whether the start-up box about the stored date is still open, signal to
+# xsm, what the settings file then holds: a date saved without a check, or
+# None for "unchanged").
+QUIET_CASES = [
+    ("shutdown_with_an_invalid_date_saves_it_without_a_box", INVALID, False,
+     signal.SIGTERM, "31/04/2031"),
+    ("shutdown_while_the_box_is_open_ends_all_the_same", INVALID, True,
+     signal.SIGTERM, "31/04/2031"),
+    ("checkpoint_leaves_no_trace", VALID, False, signal.SIGUSR1, None),
+    ("checkpoint_with_an_invalid_date_shows_nothing", INVALID, False, signal.SIGUSR1, None),
+]
+
+
+def quiet_case(settings, box_open, sent, saved):
+    @harness.with_ini(settings)
+    def test(session):
+        if settings == INVALID:
+            session.window(BOX)  # the start-up refresh reports the stored date
+            if not box_open:
+                session.key("Return")
+                session.wait_gone(BOX)
+        main = None if box_open else start(session)
+        if main is not None and settings == VALID:
+            session.wait_above(main)
+        before = open(session.ini_path, "rb").read()
+        session.app.send_signal(sent)
+        if saved is not None:
+            assert session.exit_code() == 0
+            assert not session.find_windows(BOX)
+            assert f"MsqDepart_Text={saved}\n" in session.read_ini()
+            return
+        harness.wait_until(lambda: "RestartCommand" in session.saved_sessions(),
+                           what="xsm to write the session")
+        assert stays_quiet(session)
+        assert not session.ended()
+        assert open(session.ini_path, "rb").read() == before
+        if settings == VALID:
+            assert session.is_above(main), "the window stays on top"
+        # And a shutdown after it still ends the program.
+        session.app.send_signal(signal.SIGTERM)
+        assert session.exit_code() == 0
+    return test
+
+
+for name, *case in QUIET_CASES:
+    globals()["test_" + name] = quiet_case(*case)
 
 
 if __name__ == "__main__":
