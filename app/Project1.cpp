@@ -2,6 +2,7 @@
 #include "Aide.h"
 #include "FirstFrame.h"
 #include "FormStorage.h"
+#include "SessionClient.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Vevar.h"
@@ -12,7 +13,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const QByteArray sessionManager = SessionClient::takeOverFromQt();
     QApplication app(argc, argv);
     // The last window hidden is not the end: only FormClose ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -107,12 +108,9 @@ int main(int argc, char** argv) {
     Form4 = new TForm4(form1);
 
     endLoopOnSignals(&app);
-    // Log-off or shut-down: the close query decides, and saves when it may.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1,
-                     [form1](QSessionManager& manager) {
-                         if (!form1->QueryEndSession() && manager.allowsInteraction())
-                             manager.cancel();
-                     });
+    // Log-off or shut-down: the close query decides when the session manager
+    // lets the program ask; "Die" always ends it.
+    new SessionClient(form1, sessionManager);
 
     bench::exitAtFirstFrameIfAsked(form1);
     form1->show();

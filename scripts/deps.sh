@@ -14,6 +14,10 @@ ZOLVAR_PACKAGES=(
     libxcb1-dev
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
+    # The session manager's protocol and the X connection that names the
+    # session (build); xsm, the session manager the end-to-end tests run, with
+    # its iceauth, and xrandr to split the screen into monitors.
+    libsm-dev libice-dev libxcb1-dev x11-session-utils x11-xserver-utils
 )
 
 zolvar_missing_packages() {

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Cp1252.h"
 #include "IniFile.h"
+#include "Placement.h"
 #include "Services.h"
 
 #include <QDir>
@@ -89,23 +90,69 @@ QString fourNumbers(int a, int b, int c, int d) {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
 }
 
-// A frame that lies off every screen is brought back onto the primary one.
-QPoint onSomeScreen(QPoint topLeft, QSize size) {
-    const QRect frame(topLeft, size.expandedTo(QSize(1, 1)));
+// The screens as the placement rule sees them, the primary one first.
+QList<placement::Monitor> monitors() {
+    QList<placement::Monitor> all;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        all.append({primary->geometry(), primary->availableGeometry()});
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (const QScreen* screen : screens)
-        if (screen->geometry().intersects(frame))
-            return topLeft;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return topLeft;
-    const QRect area = primary->availableGeometry();
-    const auto fit = [](int at, int extent, int low, int room) {
-        return extent >= room ? low : std::clamp(at, low, low + room - extent);
-    };
-    return {fit(topLeft.x(), frame.width(), area.left(), area.width()),
-            fit(topLeft.y(), frame.height(), area.top(), area.height())};
+        if (screen != primary)
+            all.append({screen->geometry(), screen->availableGeometry()});
+    return all;
 }
+
+// Where the window's frame goes when its top-left corner is asked at
+// `topLeft`, with the decoration as far as it is known.
+QPoint grabbablePlace(const QWidget* form, QPoint topLeft) {
+    const QRect inner = form->geometry();
+    const QRect outer = form->frameGeometry();
+    return placement::grabbablePlace(QRect(topLeft, outer.size()), inner.top() - outer.top(),
+                                     monitors());
+}
+
+void moveFrame(QWidget* form, QPoint place) {
+    form->move(place);
+    // Once the native window exists, QWidget::move places the client area;
+    // the native window is then asked to put its frame there, and since the
+    // widget's own geometry now agrees, showing does not undo it.
+    if (QWindow* window = form->windowHandle();
+        window && form->testAttribute(Qt::WA_WState_Created))
+        window->setFramePosition(place);
+}
+
+// The window manager's decoration is only known once it has framed the
+// window: then the restored place is checked once more with the whole outer
+// frame, and the watcher goes.
+class FrameWatcher : public QObject {
+  public:
+    explicit FrameWatcher(QWidget* form) : QObject(form), form_(form) {
+        form->installEventFilter(this);
+        // A decoration that never shows up (no window manager) ends the wait.
+        QTimer::singleShot(10000, this, [this] { deleteLater(); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && !done_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::Show) &&
+            form_->frameGeometry() != form_->geometry()) {
+            done_ = true;
+            const QPoint at = form_->frameGeometry().topLeft();
+            const QPoint place = grabbablePlace(form_, at);
+            if (place != at)
+                QTimer::singleShot(0, form_, [form = form_, place] { moveFrame(form, place); });
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* form_;
+    bool done_ = false;
+};
 
 // Windows draws the main window's single border one pixel wide; the
 // maximised position puts that border just outside the screen.
@@ -204,14 +251,9 @@ void FormStorage::restorePlacement(const SettingsFile& file) {
     flags_ = flags;
     minPosition_ = minPosition;
     maxPosition_ = maxPosition;
-    const QPoint place = onSomeScreen(QPoint(left, top), frame.size());
-    form_->move(place);
-    // Once the native window exists, QWidget::move places the client area;
-    // the native window is then asked to put its frame there, and since the
-    // widget's own geometry now agrees, showing does not undo it.
-    if (QWindow* window = form_->windowHandle();
-        window && form_->testAttribute(Qt::WA_WState_Created))
-        window->setFramePosition(place);
+    moveFrame(form_, grabbablePlace(form_, QPoint(left, top)));
+    if (form_->frameGeometry() == form_->geometry())
+        new FrameWatcher(form_);
 }
 
 void FormStorage::restoreState(const SettingsFile& file) {
@@ -308,7 +350,8 @@ void FormStorage::SaveFormPlacement() {
         Binding binding;
         if (!bind(entry, binding))
             continue;
-        const QString value = platform::trimBlanks(binding.object->property(binding.property).toString());
+        const QString value =
+            platform::trimBlanks(binding.object->property(binding.property).toString());
         if (!writeText(binding.key, value))
             return;
     }

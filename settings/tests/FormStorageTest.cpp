@@ -214,10 +214,13 @@ TEST_F(FormStorageTest, PositionOffEveryScreenComesBackOntoThePrimaryOne) {
         EXPECT_TRUE(area.contains(form.frameGeometry()))
             << form.frameGeometry().x() << "," << form.frameGeometry().y();
     }
-    // Partly on screen is left alone.
+    // Wholly on screen is left alone; a top edge above the screen comes back.
+    writeFile("[TForm1]\r\nNormPos=10,20\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(form.pos(), QPoint(10, 20));
     writeFile("[TForm1]\r\nNormPos=-100,-50\r\n");
     storage->RestoreFormPlacement();
-    EXPECT_EQ(form.pos(), QPoint(-100, -50));
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
 }
 
 TEST_F(FormStorageTest, FlagsAndMinimisedPositionAreWrittenBackAsRead) {
