@@ -25,6 +25,8 @@ ZOLVAR_TEST_PACKAGES=(
     # The Debian package and its checks (dpkg-shlibdeps, lintian, the
     # desktop entry and AppStream validators).
     dpkg-dev lintian desktop-file-utils appstream
+    # A Wayland-only session for the end-to-end display test.
+    weston
 )
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")
