@@ -3,7 +3,9 @@ desktop-file-validate, appstreamcli and lintian, unpacked with dpkg-deb -x
 into a temporary root, and its usr/bin/zolvar run as an ordinary user with a
 temporary HOME under Xvfb and openbox: the settings go to
 $HOME/.config/zolvar/zolvar.ini, with no error box, and come back at the next
-start. Then the portable archive keeps its settings beside the program.
+start; a settings file beside the program that the user may not write is
+still the one used. Then the portable archive keeps its settings beside the
+program.
 
 Run it as `python3 check_package.py path/to/build-folder`. As root (CI) the
 program runs as nobody; otherwise as the user running the test, with the
@@ -165,6 +167,52 @@ def run_installed(program, uid):
         assert "Label1_Caption=Mon paquet" in text and "NormPos=300,200," in text, text
 
 
+def run_with_system_file(program, uid):
+    """A settings file beside the installed program, not the user's to write:
+    it is the one read, and a close reports the refused write as before."""
+    folder = os.path.dirname(program)
+    beside = os.path.join(folder, "zolvar.ini")
+    os.chmod(folder, 0o755)
+    try:
+        with open(beside, "w", encoding="cp1252", newline="\r\n") as f:
+            f.write("[TForm1]\nLabel1_Caption=Fichier du syst\u00e8me\n")
+        os.chmod(beside, 0o444)
+    finally:
+        os.chmod(folder, 0o555)
+    try:
+        with UserSession(program, uid) as session:
+            main = harness.wait_until(
+                lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                      "^Fichier du syst"], check=False).split(),
+                what="the title stored beside the program")[0]
+            session.activate(int(main))
+            session.key("alt+q")
+            # The refused write is reported (at the close, and again when the
+            # window is destroyed unsaved); each box is dismissed.
+            boxes = 0
+            while session.running():
+                found = session.find_windows(BOX)
+                if not found:
+                    time.sleep(0.2)
+                    continue
+                box = found[0]
+                boxes += 1
+                assert boxes <= 4, "box after box"
+                session.activate(box)
+                session.key("Return")
+                harness.wait_until(
+                    lambda: box not in session.find_windows(BOX) or not session.running(),
+                    what="the box to close")
+            assert boxes >= 1, "no refused write reported"
+            print(f"file beside, read-only: {boxes} refused-write boxes")
+            assert session.wait_exit() == 0
+            assert not os.path.exists(session.ini_path), "the file beside is the one used"
+    finally:
+        os.chmod(folder, 0o755)
+        os.remove(beside)
+        os.chmod(folder, 0o555)
+
+
 def run_portable(archive, work, uid):
     """The archive unpacked in the user's own folder keeps its settings file
     beside the program."""
@@ -211,6 +259,7 @@ def main():
         check_contents(root)
         check_lintian(deb)
         run_installed(os.path.join(root, "usr", "bin", "zolvar"), uid)
+        run_with_system_file(os.path.join(root, "usr", "bin", "zolvar"), uid)
         run_portable(archive, work, uid)
         ok = True
         print("PASS check_package")
