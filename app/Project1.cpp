@@ -1,5 +1,6 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Aide.h"
+#include "Display.h"
 #include "FirstFrame.h"
 #include "FormStorage.h"
 #include "SessionClient.h"
@@ -21,20 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Always-on-top and window placement need X11: under a Wayland session that
-// also offers X11, run on xcb.
-void preferX11() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-bool displayAvailable() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qgetenv("DISPLAY").isEmpty() ||
-           !qgetenv("WAYLAND_DISPLAY").isEmpty();
-}
 
 // SIGTERM, SIGINT and SIGHUP end the loop without a close: the handler only
 // writes a byte, and the loop reacts to it outside the signal.
@@ -80,10 +67,8 @@ QIcon wormIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
-    preferX11();
-    if (!displayAvailable()) {
-        std::fprintf(stderr, "zolvar : aucun affichage graphique disponible "
-                             "(la variable DISPLAY n'est pas définie).\n");
+    if (const std::string failure = chooseDisplay(); !failure.empty()) {
+        std::fputs(failure.c_str(), stderr);
         return 1;
     }
 

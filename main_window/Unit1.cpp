@@ -5,6 +5,7 @@
 #include "KeyPreview.h"
 #include "Quantiem.h"
 #include "Services.h"
+#include "SettingsPlace.h"
 #include "Wintop.h"
 
 #include <QApplication>
@@ -281,7 +282,7 @@ void TForm1::setColor(const QColor& color) {
 void TForm1::FormCreate() {
     const auto& clock = *platform::services().clock;
     hintDay_ = clock.today();
-    FormStorage1->IniFileName = FormStorage::iniPathFor(QCoreApplication::applicationFilePath());
+    FormStorage1->IniFileName = settings::settingsFilePath();
     DateLancement = clock.today();
     setToolTip(platform::formatHintDate(clock.now()));
     PremiereAide = true;

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Placement.h"
 #include "Services.h"
+#include "SettingsPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,9 @@ void FormStorage::SaveFormPlacement() {
     if (!restored_)
         return;
     const QString path = absolutePath();
+    // A first save in the user's configuration folder creates that folder;
+    // a failure shows as the refused write below.
+    settings::makeSettingsFolder(path);
     SettingsFile file(path, section_);
     const auto refused = [&path] {
         QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
