@@ -10,6 +10,8 @@ ZOLVAR_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
     faketime gifsicle python3
+    # End-to-end: closing windows through the window manager (two copies at once).
+    wmctrl
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
 )
