@@ -10,6 +10,8 @@ ZOLVAR_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
     faketime gifsicle python3
+    # An empty window title set on the X11 window itself.
+    libxcb1-dev
     # End-to-end: closing windows through the window manager (two copies at once).
     wmctrl
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
