@@ -128,5 +128,18 @@ def test_empty_stored_title_gives_an_empty_title_bar(session):
     assert "Label1_Caption=\n" in session.read_ini()
 
 
+@harness.with_ini("[TForm1]\nShowCmd=3\nNormPos=300,200,672,404\n")
+def test_maximised_show_state_never_moves_the_stored_place(session):
+    for cycle in range(3):
+        if cycle:
+            session.start_app()
+        main = session.window(MAIN)
+        session.wait_above(main)
+        session.close_window(main)
+        assert session.wait_exit() == 0
+        norm = [line for line in session.read_ini().splitlines() if line.startswith("NormPos=")]
+        assert norm and norm[0].startswith("NormPos=300,200,"), (cycle, norm)
+
+
 if __name__ == "__main__":
     harness.main(globals())
