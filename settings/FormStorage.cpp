@@ -52,10 +52,6 @@ class SettingsFile {
         const std::optional<std::string> value = profile_.read(section_, codec_.bytes(key));
         return value ? codec_.text(*value) : fallback;
     }
-    int readInteger(const QString& key, int fallback) const {
-        const std::optional<std::string> value = profile_.read(section_, codec_.bytes(key));
-        return value ? ini::parseInteger(*value).value_or(fallback) : fallback;
-    }
 
   private:
     ini::Profile profile_;
