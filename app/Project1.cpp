@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -23,31 +24,46 @@
 
 namespace {
 
-// SIGTERM, SIGINT and SIGHUP end the loop without a close: the handler only
-// writes a byte, and the loop reacts to it outside the signal.
+// SIGTERM, SIGINT and SIGHUP end the program as a loop ended without a
+// close, whenever they come: the handler only notes the request and writes a
+// byte, and every event loop, a modal box's included, reacts to it outside
+// the signal.
+volatile std::sig_atomic_t endRequested = 0;
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
+    endRequested = 1;
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
-void endLoopOnSignals(QObject* owner) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+// First thing in main, so that no signal finds the default action, which
+// would end the process without the save.
+void catchTerminationSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
-        char byte;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::exit(0);
-    });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+// Each signal, the first or a later one, ends every running loop: a modal
+// box or dialog closes as cancelled and the main loop ends.
+void endLoopsOnSignals(QObject* owner) {
+    if (signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char bytes[64];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 // Every size is the worm enlarged by whole pixels: the icon stays sharp.
@@ -67,6 +83,7 @@ QIcon wormIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    catchTerminationSignals();
     if (const std::string failure = chooseDisplay(); !failure.empty()) {
         std::fputs(failure.c_str(), stderr);
         return 1;
@@ -74,6 +91,7 @@ int main(int argc, char** argv) {
 
     const QByteArray sessionManager = SessionClient::takeOverFromQt();
     QApplication app(argc, argv);
+    endLoopsOnSignals(&app);
     // The last window hidden is not the end: only FormClose ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -92,14 +110,23 @@ int main(int argc, char** argv) {
     BtnBottomDlg = new TBtnBottomDlg(form1);
     Form4 = new TForm4(form1);
 
-    endLoopOnSignals(&app);
     // Log-off or shut-down: the close query decides when the session manager
     // lets the program ask; "Die" always ends it.
     new SessionClient(form1, sessionManager);
 
     bench::exitAtFirstFrameIfAsked(form1);
-    form1->show();
-    const int code = QApplication::exec();
+    int code = 0;
+    if (!endRequested)
+        form1->show();
+    // A signal that came while the window was being shown (the start-up
+    // report is a modal box) has ended only that box's loop.
+    if (!endRequested)
+        code = QApplication::exec();
+    if (endRequested) {
+        // Ended by a signal: no box of the end waits for the user.
+        QCoreApplication::exit(0);
+        code = 0;
+    }
     // The windows go with the main window; its store saves at destruction if
     // no close has saved yet.
     delete form1;

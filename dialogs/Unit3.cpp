@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "Cp1252.h"
 #include "KeyPreview.h"
 #include "TitleBar.h"
 
@@ -13,28 +14,8 @@
 
 TBtnBottomDlg* BtnBottomDlg = nullptr;
 
-namespace {
-
-// The 27 characters that Windows-1252 puts at 0x80-0x9F in place of the C1
-// controls.
-constexpr char16_t kCp1252Extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
-                                      0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
-                                      0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-
-} // namespace
-
 bool storableCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    // A line break or a NUL would end the value in the settings file.
-    if (u == u'\0' || u == u'\n' || u == u'\r')
-        return false;
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return true;
-    for (char16_t extra : kCp1252Extras)
-        if (u == extra)
-            return true;
-    return false;
+    return cp1252::storable(c.unicode());
 }
 
 // Judges every change of the field's text against the last accepted one.

@@ -1,7 +1,15 @@
 // The classic controls' stand-ins and the small text helpers of the windows.
 #include "Controls.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -145,10 +153,70 @@ void Label::setText(const QString& caption) {
     resize(sizeHint().width(), height());
 }
 
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+// Qt names a window whose title is empty after the application; on X11 the
+// window's names are set to the empty text itself.
+void clearNativeNames(QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    QWindow* handle = window->windowHandle();
+    if (!x11 || !handle || !handle->handle())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = xcb_window_t(handle->winId());
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, name), utf8, 8,
+                            0, nullptr);
+    xcb_flush(connection);
+}
+
+// Gives each native window that Qt makes for the window the empty names,
+// for as long as its title is empty.
+class EmptyNameKeeper final : public QObject {
+  public:
+    explicit EmptyNameKeeper(QWidget* window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::WinIdChange || type == QEvent::Show || type == QEvent::Expose ||
+             type == QEvent::PlatformSurface) &&
+            window_->windowTitle().isEmpty())
+            clearNativeNames(window_);
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+} // namespace
+
 void setWindowCaption(QWidget* window, const QString& caption) {
     QString escaped = caption;
     escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->setWindowTitle(escaped);
+    if (caption.isEmpty()) {
+        clearNativeNames(window);
+        // Qt names each new native window of this one again.
+        const QString keeperName = QStringLiteral("emptyNameKeeper");
+        if (!window->findChild<QObject*>(keeperName, Qt::FindDirectChildrenOnly)) {
+            auto* keeper = new EmptyNameKeeper(window);
+            keeper->setObjectName(keeperName);
+            window->installEventFilter(keeper);
+            if (QWindow* handle = window->windowHandle())
+                handle->installEventFilter(keeper);
+        }
+    }
 }
 
 QString windowCaption(const QWidget* window) {

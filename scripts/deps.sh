@@ -9,8 +9,8 @@
 ZOLVAR_RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libgif-dev
-    # X11 through xcb (the secondary windows' title bars, the display probe)
-    # and the session manager's protocol.
+    # X11 through xcb (the secondary windows' title bars, an empty title, the
+    # display probe) and the session manager's protocol.
     libxcb1-dev libsm-dev libice-dev
     # Qt's own texts in French; the fonts the windows are laid out for.
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
@@ -33,6 +33,8 @@ ZOLVAR_TEST_PACKAGES=(
     # xsm, the session manager the end-to-end tests run, with its iceauth,
     # and xrandr to split the screen into monitors.
     x11-session-utils x11-xserver-utils
+    # Closing windows through the window manager (two copies at once).
+    wmctrl
 )
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")

@@ -62,6 +62,7 @@ class Session:
         self.app = None
         self._helpers = []  # Xvfb and openbox, ended in reverse order
         self._logs = []  # open log files, closed with the session
+        self._copies = []  # further copies of the program (start_copy)
 
     # -- lifecycle --------------------------------------------------------
 
@@ -157,7 +158,23 @@ class Session:
             start_new_session=True)
         return self.app
 
+    def start_copy(self):
+        """Starts one more copy of the program from the same folder, beside
+        the one in self.app; it is ended with the session."""
+        copy = subprocess.Popen(
+            [self.program], cwd=self.folder, env=self.env,
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
+            start_new_session=True)
+        self._copies.append(copy)
+        return copy
+
+    def close_window(self, window):
+        """Asks the window manager to close the window, as its close box does."""
+        self._run(["wmctrl", "-i", "-c", hex(window)])
+
     def close(self, keep=False):
+        for copy in getattr(self, "_copies", []):
+            _end(copy)
         if self.app is not None and self.app.poll() is None:
             _end(self.app)
         for process in reversed(self._helpers):
