@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "DateText.h"
 #include "FormStorage.h"
 #include "Quantiem.h"
 #include "Services.h"
+#include "Unit1Access.h"
 #include "Wintop.h"
 
 #include <QApplication>
@@ -115,7 +117,6 @@ QIcon sharpIcon(const QString& path) {
 // Names and descriptions for screen readers. Labels and buttons with a
 // caption already speak it; the banner's name is set by each refresh.
 void describeForScreenReaders(TForm1* form) {
-    form->setAccessibleName(QStringLiteral("Zolvar, compte à rebours"));
     form->setAccessibleDescription(QStringLiteral("Compte les jours qui restent avant le jour J."));
     form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
     form->MsqDate->setAccessibleDescription(
@@ -170,6 +171,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildLayout() {
+    // Before the first accessibility event, so that screen readers get the
+    // program's own descriptions of its controls.
+    platform::installAccessibleFactory();
     setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);
     move(140, 145);
@@ -242,6 +246,7 @@ void TForm1::buildLayout() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, BitBtn1);
     describeForScreenReaders(this);
+    makeAccessible(this);
 
     // Wiring.
     MsqDate->OnChange = [this] { MsqDateChange(); };
@@ -360,8 +365,9 @@ void TForm1::Button1Click() {
     RxGIFAnimator1->setToolTip(scheme.mascotHint);
     MessageDefil = MessageDefil.trimmed();
     PositionDefil = 0;
-    // Screen readers get the whole message, not the rotating caption.
-    defil->setAccessibleName(MessageDefil);
+    // Screen readers get the whole message, not the rotating caption, and
+    // hear it wherever the focus is.
+    platform::announceStatus(defil, MessageDefil);
     Timer1->setEnabled(true);
 }
 

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Accessible.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -28,7 +30,12 @@ void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
+bool isDecoration(const QWidget* widget) {
+    return qobject_cast<const Shape*>(widget) || qobject_cast<const Bevel*>(widget);
+}
+
 Panel::Panel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -84,6 +91,7 @@ void Panel::paint(QPainter& painter) const {
 }
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -95,6 +103,7 @@ void Bevel::paintEvent(QPaintEvent*) {
 }
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -112,13 +121,24 @@ void Shape::paintEvent(QPaintEvent*) {
 }
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+    // Before any text: QLabel reports the first one to screen readers.
+    installAccessibleFactory();
     setTextFormat(Qt::PlainText);
     setText(caption);
 }
 
 void Label::setText(const QString& caption) {
-    QLabel::setText(caption);
+    caption_ = caption;
+    QString shown = caption;
+    if (buddy())
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QLabel::setText(shown);
     resize(sizeHint().width(), height());
+}
+
+void Label::setBuddy(QWidget* buddy) {
+    QLabel::setBuddy(buddy);
+    setText(caption_);
 }
 
 void setWindowCaption(QWidget* window, const QString& caption) {

@@ -1,5 +1,7 @@
 #include "GifAnimator.h"
 
+#include "Accessible.h"
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +78,7 @@ bool decode(GifFileType* gif, QVector<QImage>& frames, QVector<int>& delays) {
 } // namespace
 
 GifAnimator::GifAnimator(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     frameTimer_.OnTimer = [this] { nextFrame(); };
 }
 

@@ -12,6 +12,9 @@ ZOLVAR_PACKAGES=(
     faketime gifsicle python3
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
+    # The screen-reader end-to-end test reads the tree over AT-SPI from the
+    # system's Python, on a private session bus.
+    at-spi2-core dbus dbus-x11 python3-pyatspi python3-gi
 )
 
 zolvar_missing_packages() {

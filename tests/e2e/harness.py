@@ -324,8 +324,9 @@ def with_ini(text):
     return mark
 
 
-def main(namespace):
-    """Runs every test_* function of a script, each with a fresh Session."""
+def main(namespace, session_class=Session):
+    """Runs every test_* function of a script, each with a fresh Session (or
+    an instance of the Session subclass given)."""
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/zolvar", file=sys.stderr)
         sys.exit(2)
@@ -336,7 +337,7 @@ def main(namespace):
     for name, test in tests:
         started = time.monotonic()
         try:
-            with Session(binary, ini_text=getattr(test, "ini_text", None)) as session:
+            with session_class(binary, ini_text=getattr(test, "ini_text", None)) as session:
                 test(session)
             print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
         except Exception:
