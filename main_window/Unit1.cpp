@@ -117,7 +117,9 @@ QIcon sharpIcon(const QString& path) {
 // Names and descriptions for screen readers. Labels and buttons with a
 // caption already speak it; the banner's name is set by each refresh.
 void describeForScreenReaders(TForm1* form) {
-    form->setAccessibleDescription(QStringLiteral("Compte les jours qui restent avant le jour J."));
+    form->setAccessibleDescription(
+        QStringLiteral("Compte les jours qui restent avant le jour J. "
+                       "La touche Menu ou Maj+F10 ouvre le menu des modifications."));
     form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
     form->MsqDate->setAccessibleDescription(
         QStringLiteral("Date d'origine au format jj/mm/aaaa, par défaut la date du jour. "
@@ -126,8 +128,8 @@ void describeForScreenReaders(TForm1* form) {
     form->MsqDepart->setAccessibleDescription(
         QStringLiteral("Date visée au format jj/mm/aaaa. Entrée actualise le compte."));
     form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
-    form->Label3->setAccessibleDescription(
-        QStringLiteral("Libellé de la date du jour J ; double-clic pour le modifier"));
+    form->Label3->setAccessibleDescription(QStringLiteral(
+        "Libellé de la date du jour J ; double-clic ou touche Menu pour le modifier"));
     form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
     form->Button1->setAccessibleDescription(
         QStringLiteral("Recalcule le nombre de jours avant le jour J"));
@@ -136,8 +138,8 @@ void describeForScreenReaders(TForm1* form) {
     form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
     form->BitBtn1->setAccessibleDescription(QStringLiteral("Ouvre la fenêtre d'aide (F1)"));
     form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
-    form->RxGIFAnimator1->setAccessibleDescription(
-        QStringLiteral("Ver animé qui change de place ; double-clic pour ouvrir Vevar"));
+    form->RxGIFAnimator1->setAccessibleDescription(QStringLiteral(
+        "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
     form->AnalogClock1->setAccessibleName(QStringLiteral("Horloge"));
     form->AnalogClock1->setAccessibleDescription(
         QStringLiteral("Horloge analogique, heure actuelle"));

@@ -191,6 +191,24 @@ TEST_F(Access, DescriptionsCarryTheCurrentTooltip) {
               QStringLiteral("Ferme Zolvar. Info-bulle : Quitter"));
 }
 
+TEST_F(Access, LabelsNameTheirFieldsAndShowAnAmpersandAsTyped) {
+    EXPECT_EQ(form->Label2->buddy(), form->MsqDate);
+    EXPECT_EQ(form->Label3->buddy(), form->MsqDepart);
+    // A buddy would take "&" for a shortcut and hide it.
+    form->Label3->setText(QStringLiteral("Départ &Retraite :"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Départ &Retraite :"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label3)->text(QAccessible::Name),
+              QStringLiteral("Départ &Retraite :"));
+    const auto related =
+        QAccessible::queryAccessibleInterface(form->MsqDepart)->relations(QAccessible::Label);
+    ASSERT_EQ(related.size(), 1);
+    EXPECT_EQ(related[0].first->text(QAccessible::Name), QStringLiteral("Départ &Retraite :"));
+    // Alt+R focuses nothing.
+    form->Button1->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+}
+
 // Qt sends no accessibility event without an assistive tool (the AT-SPI
 // end-to-end test listens for them); here the tree is read as a tool would.
 TEST_F(Access, TheCountIsAStatusWithANotificationAndTheClockSaysItsTime) {

@@ -1,7 +1,7 @@
 """Zolvar as a screen reader meets it: the AT-SPI tree of each window, read
 over the accessibility bus with pyatspi, checked against one table; the new
-count announced after Enter; the date label renamed through its accessible
-action and read anew with its field."""
+count announced after Enter; the keyboard menu on a real display; the date
+label renamed through its accessible action and read anew with its field."""
 
 import os
 import subprocess
@@ -102,6 +102,29 @@ def window(app, role, name):
                 return child
         return None
     return harness.wait_until(found, what=f"the {role} {name!r} in the tree")
+
+
+def wait_closed(app, role, name):
+    """Waits until no showing top-level node has that role and name (xdotool
+    cannot match titles with accents)."""
+    def closed():
+        return not any(child is not None and child.getRoleName() == role and child.name == name
+                       and child.getState().contains(pyatspi.STATE_SHOWING) for child in app)
+    harness.wait_until(closed, what=f"the {role} {name!r} to close")
+
+
+def focus(session, pattern):
+    """Gives the focus to the visible window whose title matches `pattern`
+    (ASCII: xdotool matches no accents) and waits until it holds it: a
+    window opened by an accessible action need not get it by itself."""
+    def found():
+        out = session.tool(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                           check=False)
+        return [int(i) for i in out.split()]
+    window_id = harness.wait_until(found, what=f"a window matching {pattern!r}")[0]
+    session.activate(window_id)
+    harness.wait_until(lambda: session.focused_window() == window_id,
+                       what=f"the focus in {pattern!r}")
 
 
 def find(root, role, name):
@@ -241,22 +264,35 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
 
     session.key("F1")
     check_window("help", window(app, "dialog", "Aide de Zolvar"))
+    focus(session, "^Aide de Zolvar$")
     session.key("Escape")
     session.wait_gone("Aide de Zolvar")
 
     session.wait_above(main_id)
     do_action(find(main, "animation", "Mascotte"), "Ouvrir Vevar")
     check_window("vevar", window(app, "dialog", "Vevar"))
+    focus(session, "^Vevar$")
     session.key("Escape")
     session.wait_gone("Vevar")
+
+    # Without a mouse: the menu key's menu, its letter T, renames the title.
+    session.wait_above(main_id)
+    session.activate(main_id)
+    session.key("shift+F10")
+    session.key("t")
+    window(app, "dialog", "Saisie du titre de la fenêtre")
+    focus(session, "^Saisie du titre")
+    session.key("Escape")
+    wait_closed(app, "dialog", "Saisie du titre de la fenêtre")
 
     session.wait_above(main_id)
     do_action(find(main, "label", "Date prévue pour la Retraite :"), "Modifier le libellé")
     check_window("input", window(app, "dialog", "Saisie du libellé date"))
+    focus(session, "^Saisie du libell")
     session.key("ctrl+a")
     session.type(NEW_LABEL)
     session.key("Return")
-    session.wait_gone("Saisie du libellé date")
+    wait_closed(app, "dialog", "Saisie du libellé date")
     field = find(main, "text", "Date du jour J")
     harness.wait_until(
         lambda: related(field, pyatspi.RELATION_LABELLED_BY) == [NEW_LABEL],
