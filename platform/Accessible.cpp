@@ -345,19 +345,6 @@ void addAccessibleAction(QWidget* widget, const QString& name, std::function<voi
     list->actions.push_back({name, std::move(run)});
 }
 
-QStringList accessibleActionNames(QWidget* widget) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
-    return actions ? actions->actionNames() : QStringList();
-}
-
-bool triggerAccessibleAction(QWidget* widget, const QString& name) {
-    if (!accessibleActionNames(widget).contains(name))
-        return false;
-    QAccessible::queryAccessibleInterface(widget)->actionInterface()->doAction(name);
-    return true;
-}
-
 void describeWithTooltip(QWidget* widget, const QString& description) {
     if (auto* kept = widget->findChild<TooltipDescription*>(QString(), Qt::FindDirectChildrenOnly))
         kept->setDescription(description);

@@ -21,10 +21,6 @@ void installAccessibleFactory();
 // has been answered, so that a modal window it opens does not hold the tool.
 void addAccessibleAction(QWidget* widget, const QString& name, std::function<void()> run);
 
-// The names of the actions added to `widget`, and runs one as a tool would.
-QStringList accessibleActionNames(QWidget* widget);
-bool triggerAccessibleAction(QWidget* widget, const QString& name);
-
 // Sets a description that also carries the widget's current tooltip, now
 // and whenever the tooltip changes.
 void describeWithTooltip(QWidget* widget, const QString& description);

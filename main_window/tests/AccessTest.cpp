@@ -2,7 +2,6 @@
 // menu, Enter on the buttons, the accessible actions, descriptions that
 // carry the tooltips, and what is announced after a refresh.
 #include "../../dialogs/tests/ModalDriver.h"
-#include "Accessible.h"
 #include "Aide.h"
 #include "MainWindowFixture.h"
 #include "Unit1Access.h"
@@ -14,6 +13,14 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+QAccessibleActionInterface* actionsOf(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->actionInterface();
+}
+
+} // namespace
 
 class Access : public MainWindowFixture {
   protected:
@@ -131,7 +138,7 @@ TEST_F(Access, EnterAndKeypadEnterPressTheFocusedButton) {
                   QStringList{QStringLiteral("Aide de Zolvar")})
             << key;
     }
-    // Enter in a date field still refreshes once, and on Quitter it closes.
+    // On Quitter it closes the window.
     form->Button2->setFocus();
     QTest::keyClick(form->Button2, Qt::Key_Return);
     EXPECT_EQ(exitCodes, std::vector<int>{0});
@@ -151,17 +158,15 @@ TEST_F(Access, AccessibleActionsDoWhatTheDoubleClickDoesGuardIncluded) {
         {form->RxGIFAnimator1, QStringLiteral("Ouvrir Vevar"), QStringLiteral("Vevar")},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(platform::accessibleActionNames(c.widget).contains(c.action));
-        EXPECT_EQ(windowsOpenedBy([&] { platform::triggerAccessibleAction(c.widget, c.action); }),
+        ASSERT_TRUE(actionsOf(c.widget)->actionNames().contains(c.action));
+        EXPECT_EQ(windowsOpenedBy([&] { actionsOf(c.widget)->doAction(c.action); }),
                   QStringList{c.caption});
     }
     // With an invalid date only the report comes.
     form->MsqDepart->setText(QStringLiteral("31/04/2031"));
     for (const Case& c : cases) {
         boxes.shown.clear();
-        EXPECT_TRUE(windowsOpenedBy([&] {
-                        platform::triggerAccessibleAction(c.widget, c.action);
-                    }).isEmpty());
+        EXPECT_TRUE(windowsOpenedBy([&] { actionsOf(c.widget)->doAction(c.action); }).isEmpty());
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/04/2031 n'est pas une date valide"));
     }
