@@ -22,6 +22,7 @@ import harness
 TITLE = "Mes vacances !"
 PROMPT = "Entrez un libellé pour la date :\n(30 caractères maximum)."
 NEW_LABEL = "Fin de contrat :"
+NEW_TITLE = "Zolvar au clavier"
 
 
 class AccessibleSession(harness.Session):
@@ -275,15 +276,19 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     session.key("Escape")
     session.wait_gone("Vevar")
 
-    # Without a mouse: the menu key's menu, its letter T, renames the title.
+    # Without a mouse: the menu key's menu, its letter T, renames the title,
+    # and the window is read by its new name.
     session.wait_above(main_id)
     session.activate(main_id)
     session.key("shift+F10")
     session.key("t")
     window(app, "dialog", "Saisie du titre de la fenêtre")
     focus(session, "^Saisie du titre")
-    session.key("Escape")
+    session.key("ctrl+a")
+    session.type(NEW_TITLE)
+    session.key("Return")
     wait_closed(app, "dialog", "Saisie du titre de la fenêtre")
+    main = window(app, "frame", NEW_TITLE)
 
     session.wait_above(main_id)
     do_action(find(main, "label", "Date prévue pour la Retraite :"), "Modifier le libellé")
