@@ -14,7 +14,7 @@ ZOLVAR_PACKAGES=(
     clang libclang-rt-14-dev
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
-    at-spi2-core dbus dbus-x11 python3-pyatspi python3-gi
+    at-spi2-core dbus python3-pyatspi python3-gi
 )
 
 zolvar_missing_packages() {
