@@ -173,8 +173,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildLayout() {
-    // Before the first accessibility event, so that screen readers get the
-    // program's own descriptions of its controls.
+    // Before the first accessibility event: Qt keeps the interface it builds
+    // then, and the window's own (a frame named by its title) must be it.
     platform::installAccessibleFactory();
     setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);

@@ -1,3 +1,4 @@
+// Accessible interfaces of the stand-in controls and the factory that builds them.
 #include "Accessible.h"
 
 #include "AnalogClock.h"
