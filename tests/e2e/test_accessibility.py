@@ -248,19 +248,29 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     main_id = session.window(TITLE)
     session.wait_above(main_id)
     app = application()
+    # Registered early: Qt learns of a new listener asynchronously.
+    listener = Listener("object:state-changed:showing")
     main = window(app, "frame", TITLE)
     check_window("main", main)
 
     # Enter in the target date refreshes; the count is announced although
-    # the focus stays in the field.
-    listener = Listener("object:state-changed:showing")
+    # the focus stays in the field. Enter again if Qt had not yet heard of
+    # the listener.
     session.activate(main_id)
-    session.key("Return")
-    harness.wait_until(
-        lambda: any(kind.startswith("object:state-changed:showing") and shown == 1
-                    and role == "notification" and name.startswith("Nombre de jour")
-                    for kind, shown, role, name in listener.poll()),
-        what="the new count announced as a notification")
+
+    def announced():
+        return any(kind.startswith("object:state-changed:showing") and shown == 1
+                   and role == "notification" and name.startswith("Nombre de jour")
+                   for kind, shown, role, name in listener.poll())
+    for attempt in range(5):
+        session.key("Return")
+        try:
+            harness.wait_until(announced, timeout=harness.DEFAULT_TIMEOUT / 5,
+                               what="the new count announced as a notification")
+            break
+        except harness.HarnessError:
+            if attempt == 4:
+                raise
     listener.close()
 
     session.key("F1")
