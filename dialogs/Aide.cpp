@@ -86,6 +86,7 @@ TForm2::TForm2(QWidget* parent)
     setAccessibleName(QStringLiteral("Aide de Zolvar"));
     MoAide->setAccessibleName(QStringLiteral("Texte de l'aide"));
     MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar, en lecture seule"));
+    MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
     BtnOk->setAccessibleName(QStringLiteral("OK"));
     BtnOk->setAccessibleDescription(QStringLiteral("Ferme l'aide"));
     Image1->setAccessibleName(QStringLiteral("Emblème de Zolvar"));

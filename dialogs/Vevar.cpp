@@ -86,6 +86,7 @@ TForm4::TForm4(QWidget* parent)
     setAccessibleName(QStringLiteral("Vevar"));
     setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : Ouille !"));
     RxGIFAnimator1->setAccessibleName(QStringLiteral("Ver"));
+    RxGIFAnimator1->setAccessibleDescription(QStringLiteral("Le ver de Zolvar, animé"));
     BitBtn1->setAccessibleName(QStringLiteral("Bof !"));
     BitBtn1->setAccessibleDescription(QStringLiteral("Ferme la fenêtre"));
 }

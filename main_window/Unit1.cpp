@@ -1,11 +1,13 @@
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "DateText.h"
 #include "FormStorage.h"
 #include "KeyPreview.h"
 #include "Quantiem.h"
 #include "Services.h"
 #include "SettingsPlace.h"
+#include "Unit1Access.h"
 #include "Wintop.h"
 
 #include <QApplication>
@@ -119,8 +121,9 @@ QIcon sharpIcon(const QString& path) {
 // Names and descriptions for screen readers. Labels and buttons with a
 // caption already speak it; the banner's name is set by each refresh.
 void describeForScreenReaders(TForm1* form) {
-    form->setAccessibleName(QStringLiteral("Zolvar, compte à rebours"));
-    form->setAccessibleDescription(QStringLiteral("Compte les jours qui restent avant le jour J."));
+    form->setAccessibleDescription(
+        QStringLiteral("Compte les jours qui restent avant le jour J. "
+                       "La touche Menu ou Maj+F10 ouvre le menu des modifications."));
     form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
     form->MsqDate->setAccessibleDescription(
         QStringLiteral("Date d'origine au format jj/mm/aaaa, par défaut la date du jour. "
@@ -129,8 +132,8 @@ void describeForScreenReaders(TForm1* form) {
     form->MsqDepart->setAccessibleDescription(
         QStringLiteral("Date visée au format jj/mm/aaaa. Entrée actualise le compte."));
     form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
-    form->Label3->setAccessibleDescription(
-        QStringLiteral("Libellé de la date du jour J ; double-clic pour le modifier"));
+    form->Label3->setAccessibleDescription(QStringLiteral(
+        "Libellé de la date du jour J ; double-clic ou touche Menu pour le modifier"));
     form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
     form->Button1->setAccessibleDescription(
         QStringLiteral("Recalcule le nombre de jours avant le jour J"));
@@ -139,8 +142,8 @@ void describeForScreenReaders(TForm1* form) {
     form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
     form->BitBtn1->setAccessibleDescription(QStringLiteral("Ouvre la fenêtre d'aide (F1)"));
     form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
-    form->RxGIFAnimator1->setAccessibleDescription(
-        QStringLiteral("Ver animé qui change de place ; double-clic pour ouvrir Vevar"));
+    form->RxGIFAnimator1->setAccessibleDescription(QStringLiteral(
+        "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
     form->AnalogClock1->setAccessibleName(QStringLiteral("Horloge"));
     form->AnalogClock1->setAccessibleDescription(
         QStringLiteral("Horloge analogique, heure actuelle"));
@@ -173,6 +176,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildLayout() {
+    // Before the first accessibility event: Qt keeps the interface it builds
+    // then, and the window's own (a frame named by its title) must be it.
+    platform::installAccessibleFactory();
     setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);
     move(140, 145);
@@ -245,6 +251,7 @@ void TForm1::buildLayout() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, BitBtn1);
     describeForScreenReaders(this);
+    makeAccessible(this);
 
     // Wiring.
     MsqDate->OnChange = [this] { MsqDateChange(); };
@@ -369,8 +376,9 @@ void TForm1::Button1Click() {
     RxGIFAnimator1->setToolTip(scheme.mascotHint);
     MessageDefil = MessageDefil.trimmed();
     PositionDefil = 0;
-    // Screen readers get the whole message, not the rotating caption.
-    defil->setAccessibleName(MessageDefil);
+    // Screen readers get the whole message, not the rotating caption, and
+    // hear it wherever the focus is.
+    platform::announceStatus(defil, MessageDefil);
     Timer1->setEnabled(true);
 }
 

@@ -1,14 +1,15 @@
 // The classic controls' stand-ins and the small text helpers of the windows.
 #include "Controls.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "Accessible.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -37,7 +38,12 @@ void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
+bool isDecoration(const QWidget* widget) {
+    return qobject_cast<const Shape*>(widget) || qobject_cast<const Bevel*>(widget);
+}
+
 Panel::Panel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -93,6 +99,7 @@ void Panel::paint(QPainter& painter) const {
 }
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -104,6 +111,7 @@ void Bevel::paintEvent(QPaintEvent*) {
 }
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -144,12 +152,18 @@ void BitmapButton::paintEvent(QPaintEvent* event) {
 }
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+    // Before any text: QLabel reports the first one to screen readers.
+    installAccessibleFactory();
     setTextFormat(Qt::PlainText);
     setText(caption);
 }
 
 void Label::setText(const QString& caption) {
-    QLabel::setText(caption);
+    caption_ = caption;
+    QString shown = caption;
+    if (buddy())
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QLabel::setText(shown);
     resize(sizeHint().width(), height());
 }
 
@@ -200,6 +214,11 @@ class EmptyNameKeeper final : public QObject {
 };
 
 } // namespace
+
+void Label::setBuddy(QWidget* buddy) {
+    QLabel::setBuddy(buddy);
+    setText(caption_);
+}
 
 void setWindowCaption(QWidget* window, const QString& caption) {
     QString escaped = caption;

@@ -1,6 +1,8 @@
 // The animated picture: GIF decoding and frame timing.
 #include "GifAnimator.h"
 
+#include "Accessible.h"
+
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,6 +79,7 @@ bool decode(GifFileType* gif, QVector<QImage>& frames, QVector<int>& delays) {
 } // namespace
 
 GifAnimator::GifAnimator(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     frameTimer_.OnTimer = [this] { nextFrame(); };
 }
 
