@@ -1,5 +1,7 @@
 // The program's main block: creates the windows in order and runs the loop.
+#include "Display.h"
 #include "FormStorage.h"
+#include "SessionClient.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -8,9 +10,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTranslator>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -18,45 +20,46 @@
 
 namespace {
 
-// Always-on-top and window placement need X11: under a Wayland session that
-// also offers X11, run on xcb.
-void preferX11() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-bool displayAvailable() {
-    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qgetenv("DISPLAY").isEmpty() ||
-           !qgetenv("WAYLAND_DISPLAY").isEmpty();
-}
-
-// SIGTERM, SIGINT and SIGHUP end the loop without a close: the handler only
-// writes a byte, and the loop reacts to it outside the signal.
+// SIGTERM, SIGINT and SIGHUP end the program as a loop ended without a
+// close, whenever they come: the handler only notes the request and writes a
+// byte, and every event loop, a modal box's included, reacts to it outside
+// the signal.
+volatile std::sig_atomic_t endRequested = 0;
 int signalPipe[2] = {-1, -1};
 
 void onTerminationSignal(int) {
+    endRequested = 1;
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
-void endLoopOnSignals(QObject* owner) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+// First thing in main, so that no signal finds the default action, which
+// would end the process without the save.
+void catchTerminationSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
-        char byte;
-        [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        QCoreApplication::exit(0);
-    });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+// Each signal, the first or a later one, ends every running loop: a modal
+// box or dialog closes as cancelled and the main loop ends.
+void endLoopsOnSignals(QObject* owner) {
+    if (signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char bytes[64];
+        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::exit(0);
+    });
 }
 
 // Every size is the worm enlarged by whole pixels: the icon stays sharp.
@@ -76,14 +79,15 @@ QIcon wormIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
-    preferX11();
-    if (!displayAvailable()) {
-        std::fprintf(stderr, "zolvar : aucun affichage graphique disponible "
-                             "(la variable DISPLAY n'est pas définie).\n");
+    catchTerminationSignals();
+    if (const std::string failure = chooseDisplay(); !failure.empty()) {
+        std::fputs(failure.c_str(), stderr);
         return 1;
     }
 
+    const QByteArray sessionManager = SessionClient::takeOverFromQt();
     QApplication app(argc, argv);
+    endLoopsOnSignals(&app);
     // The last window hidden is not the end: only FormClose ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -102,16 +106,22 @@ int main(int argc, char** argv) {
     // main window's handlers: built here they cost about 3 ms of CPU before
     // the first frame (bench/RESULTS.md).
 
-    endLoopOnSignals(&app);
-    // Log-off or shut-down: the close query decides, and saves when it may.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1,
-                     [form1](QSessionManager& manager) {
-                         if (!form1->QueryEndSession() && manager.allowsInteraction())
-                             manager.cancel();
-                     });
+    // Log-off or shut-down: the close query decides when the session manager
+    // lets the program ask; "Die" always ends it.
+    new SessionClient(form1, sessionManager);
 
-    form1->show();
-    const int code = QApplication::exec();
+    int code = 0;
+    if (!endRequested)
+        form1->show();
+    // A signal that came while the window was being shown (the start-up
+    // report is a modal box) has ended only that box's loop.
+    if (!endRequested)
+        code = QApplication::exec();
+    if (endRequested) {
+        // Ended by a signal: no box of the end waits for the user.
+        QCoreApplication::exit(0);
+        code = 0;
+    }
     // The windows go with the main window; its store saves at destruction if
     // no close has saved yet.
     delete form1;

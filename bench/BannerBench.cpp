@@ -23,6 +23,8 @@ class FixedClock final : public platform::Clock {
 class NoTimers final : public platform::TimerStarter {
   public:
     void start(QTimer&, int) override {}
+    void ticked(QTimer&) override {}
+    int remaining(const QTimer&, int milliseconds) const override { return milliseconds; }
 };
 
 FixedClock fixedClock;

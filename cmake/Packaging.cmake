@@ -1,27 +1,79 @@
-# Install and package Zolvar as one portable folder: the program, its icon,
-# its desktop entry and the README side by side. The program keeps its
-# settings file beside itself, so the folder must stay writable by its user.
-# Qt comes from the system's packages and is not copied in.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX "/opt/zolvar" CACHE PATH "Folder Zolvar is installed into" FORCE)
-endif()
+# Install Zolvar where Linux programs live (GNUInstallDirs: bin/, share/...)
+# and package it twice: a Debian package for /usr, and a portable archive
+# that unpacks anywhere. The program keeps its settings file beside itself
+# when it can, else in the user's configuration folder. Qt comes from the
+# system's packages and is not copied in.
+include(GNUInstallDirs)
 
-install(TARGETS zolvar RUNTIME DESTINATION . COMPONENT zolvar)
+# The release date the AppStream entry shows for this version.
+set(ZOLVAR_RELEASE_DATE 2026-12-16)
+
+# Every install is stripped, not only `cmake --install --strip`: the debug
+# information is for developers, in the build folder.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)" COMPONENT zolvar)
+install(TARGETS zolvar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zolvar)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/zolvar.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT zolvar)
+# The worm at the theme's sizes nearest those of the window icon.
+foreach(size 32 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/zolvar-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME zolvar.png COMPONENT zolvar)
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/zolvar.metainfo.xml
+  ${PROJECT_BINARY_DIR}/packaging/zolvar.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/zolvar.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT zolvar)
+
+# The change log and the manual page, compressed as Debian wants them:
+# without a name or a time inside.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+foreach(page changelog zolvar.1)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/${page} ${PROJECT_BINARY_DIR}/packaging/${page} @ONLY)
+  execute_process(
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_BINARY_DIR}/packaging/${page}
+    OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${page}.gz
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/packaging/zolvar.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zolvar)
 install(FILES
-    ${PROJECT_SOURCE_DIR}/packaging/zolvar.desktop
     ${PROJECT_SOURCE_DIR}/README.md
-  DESTINATION . COMPONENT zolvar)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/zolvar-264.png
-  DESTINATION . RENAME zolvar.png COMPONENT zolvar)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png DESTINATION docs COMPONENT zolvar)
+    ${PROJECT_SOURCE_DIR}/packaging/copyright
+    ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT zolvar)
+# The README's picture, at the place its link names.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screenshot.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT zolvar)
 
-set(CPACK_GENERATOR "TGZ")
+set(CPACK_GENERATOR "TGZ;DEB")
 set(CPACK_PACKAGE_NAME "zolvar")
 set(CPACK_PACKAGE_VENDOR "Zolvar")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Compte à rebours jusqu'au jour J")
-set(CPACK_PACKAGE_FILE_NAME "zolvar-${PROJECT_VERSION}-Linux")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_CONTACT "Zolvar maintainers <maintainers@users.noreply.c-seed-50028f35.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "countdown of the days left to a chosen date")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Zolvar counts the days left until one chosen date. Its window shows today's
+date and the target date, an analog clock, a small animated worm that hops
+about, and the countdown scrolling in a black banner. Its user interface is
+in French.")
+set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL zolvar)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+
+# The portable archive: zolvar-1.0-Linux/bin/zolvar and its share/ folder.
+set(CPACK_ARCHIVE_FILE_NAME "zolvar-${PROJECT_VERSION}-Linux")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+
+# The Debian package: zolvar_1.0_amd64.deb, its Depends from the shared
+# libraries the program links (dpkg-shlibdeps, from dpkg-dev).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Wayland-only sessions need Qt's Wayland platform; the French texts of Qt's
+# own dialogs and the fonts the windows are laid out for come after.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-wayland, qt6-translations-l10n, fonts-liberation2 | fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,8 +1,9 @@
 #include "Aide.h"
 
+#include "KeyPreview.h"
+#include "TitleBar.h"
 #include "Unit3.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -33,6 +34,7 @@ QString readHelpText(const QString& path) {
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
+    platform::showTitleBarOnly(this);
     setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
     setFixedSize(277, 273);
     move(281, 136);
@@ -84,14 +86,18 @@ TForm2::TForm2(QWidget* parent)
     setAccessibleName(QStringLiteral("Aide de Zolvar"));
     MoAide->setAccessibleName(QStringLiteral("Texte de l'aide"));
     MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar, en lecture seule"));
+    MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
     BtnOk->setAccessibleName(QStringLiteral("OK"));
     BtnOk->setAccessibleDescription(QStringLiteral("Ferme l'aide"));
     Image1->setAccessibleName(QStringLiteral("Emblème de Zolvar"));
 
     // Key preview: the window sees the keys of all its controls first.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+        const bool wasVisible = isVisible();
+        FormKeyDown(key->key(), key->modifiers());
+        // Once the window has closed the key has nothing left to do.
+        return wasVisible && !isVisible();
+    });
 }
 
 QString TForm2::helpTextPath() {
@@ -122,22 +128,4 @@ void TForm2::reject() {
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
-}
-
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // Only the first delivery of a key counts, not its way up to parents.
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != this)
-            target = this;
-        if (watched == target) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool wasVisible = isVisible();
-            FormKeyDown(key->key(), key->modifiers());
-            // Once the window has closed the key has nothing left to do.
-            if (wasVisible && !isVisible())
-                return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

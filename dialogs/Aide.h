@@ -6,7 +6,6 @@
 
 #include <QDialog>
 
-class QEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,7 +35,6 @@ class TForm2 : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 extern TForm2* Form2;

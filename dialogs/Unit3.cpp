@@ -1,5 +1,9 @@
 #include "Unit3.h"
 
+#include "Cp1252.h"
+#include "KeyPreview.h"
+#include "TitleBar.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -10,28 +14,8 @@
 
 TBtnBottomDlg* BtnBottomDlg = nullptr;
 
-namespace {
-
-// The 27 characters that Windows-1252 puts at 0x80-0x9F in place of the C1
-// controls.
-constexpr char16_t kCp1252Extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x017D, 0x2018,
-                                      0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
-                                      0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
-
-} // namespace
-
 bool storableCharacter(QChar c) {
-    const char16_t u = c.unicode();
-    // A line break or a NUL would end the value in the settings file.
-    if (u == u'\0' || u == u'\n' || u == u'\r')
-        return false;
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return true;
-    for (char16_t extra : kCp1252Extras)
-        if (u == extra)
-            return true;
-    return false;
+    return cp1252::storable(c.unicode());
 }
 
 // Judges every change of the field's text against the last accepted one.
@@ -41,11 +25,16 @@ class LimitedLineEditValidator final : public QValidator {
                              const QSet<QString>& history)
         : QValidator(parent), limit_(limit), accepted_(accepted), history_(history) {}
 
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int& cursor) const override {
         // Undo and redo only bring back texts the field already held.
         if (input == accepted_ || history_.contains(input))
             return Acceptable;
-        return LimitedLineEdit::insertionAllowed(accepted_, input, limit_) ? Acceptable : Invalid;
+        const std::optional<QString> text =
+            LimitedLineEdit::fitted(accepted_, input, limit_, cursor);
+        if (!text)
+            return Invalid;
+        input = *text;
+        return Acceptable;
     }
 
   private:
@@ -67,6 +56,33 @@ void LimitedLineEdit::setText(const QString& text) {
     history_.insert(text);
     accepted_ = text;
     QLineEdit::setText(text);
+}
+
+std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QString& next,
+                                               int limit, int& cursor) {
+    if (insertionAllowed(current, next, limit))
+        return next;
+    // The change kept the text after the cursor from the end of `current`,
+    // and what lies between the common beginning and that end is what it
+    // inserted.
+    const qsizetype shorter = qMin(current.size(), next.size());
+    const qsizetype after = next.size() - qBound(0, cursor, int(next.size()));
+    qsizetype suffix = 0;
+    while (suffix < qMin(shorter, after) &&
+           current.at(current.size() - 1 - suffix) == next.at(next.size() - 1 - suffix))
+        ++suffix;
+    qsizetype prefix = 0;
+    while (prefix < shorter - suffix && current.at(prefix) == next.at(prefix))
+        ++prefix;
+    const qsizetype room = limit - prefix - suffix;
+    QString inserted;
+    for (qsizetype i = prefix; i < next.size() - suffix && inserted.size() < room; ++i)
+        if (storableCharacter(next.at(i)))
+            inserted += next.at(i);
+    if (inserted.isEmpty())
+        return std::nullopt;
+    cursor = int(prefix + inserted.size());
+    return next.left(prefix) + inserted + next.right(suffix);
 }
 
 bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& next, int limit) {
@@ -94,6 +110,7 @@ bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& ne
 TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
+    platform::showTitleBarOnly(this);
     setWindowCaption(this, QStringLiteral("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
@@ -135,6 +152,9 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
 
     setTabOrder(BtOK, BtAnnul);
     setTabOrder(BtAnnul, TxtSaisie);
+    // The letters of "&OK" and "&Annuler" work alone while a button has the
+    // focus.
+    new platform::KeyPreview(this);
 
     // For screen readers, in French like the rest of the window.
     BtOK->setAccessibleName(QStringLiteral("OK"));

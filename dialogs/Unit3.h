@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSet>
+#include <optional>
 
 class QEvent;
 class QLabel;
@@ -19,9 +20,10 @@ constexpr int kModalCancel = 2;
 
 // A one-line field whose character limit applies only to what the user adds
 // (typing, pasting, dropping): a longer text set by the program is shown
-// whole and may still be shortened. Only characters that the settings file
-// can hold (Windows-1252, no line breaks) get in, so that a confirmed text
-// comes back unchanged after the next start.
+// whole and may still be shortened; of a paste too long for the room left,
+// the first characters that fit get in. Only characters that the settings
+// file can hold (Windows-1252, no line breaks) get in, so that a confirmed
+// text comes back unchanged after the next start.
 class LimitedLineEdit : public QLineEdit {
     Q_OBJECT
   public:
@@ -37,6 +39,14 @@ class LimitedLineEdit : public QLineEdit {
     // Whether `next` may replace `current` under `limit`: what it adds must
     // not make the text longer than the limit, and must be storable.
     static bool insertionAllowed(const QString& current, const QString& next, int limit);
+
+    // The text a change from `current` to `next` leaves under `limit`:
+    // `next` when allowed; else what the change inserted (a paste) without
+    // the characters that cannot be stored and cut to the room left, with
+    // `cursor` (where the change left it, after the insertion) moved along;
+    // nothing when none of it gets in.
+    static std::optional<QString> fitted(const QString& current, const QString& next, int limit,
+                                         int& cursor);
 
   private:
     int limit_ = 30;

@@ -1,5 +1,8 @@
 #include "Vevar.h"
 
+#include "KeyPreview.h"
+#include "TitleBar.h"
+
 #include <QKeyEvent>
 
 TForm4* Form4 = nullptr;
@@ -26,6 +29,7 @@ platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form4"));
+    platform::showTitleBarOnly(this);
     setWindowTitle(QStringLiteral("Vevar"));
     setFixedSize(145, 87);
     move(435, 218);
@@ -73,12 +77,16 @@ TForm4::TForm4(QWidget* parent)
     BitBtn1->setFocus();
 
     // Key preview: the window sees key presses before its button.
-    BitBtn1->installEventFilter(this);
+    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+        FormKeyDown(key->key(), key->modifiers());
+        return key->key() == Qt::Key_Escape;
+    });
 
     // For screen readers, in French like the rest of the window.
     setAccessibleName(QStringLiteral("Vevar"));
     setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : Ouille !"));
     RxGIFAnimator1->setAccessibleName(QStringLiteral("Ver"));
+    RxGIFAnimator1->setAccessibleDescription(QStringLiteral("Le ver de Zolvar, animé"));
     BitBtn1->setAccessibleName(QStringLiteral("Bof !"));
     BitBtn1->setAccessibleDescription(QStringLiteral("Ferme la fenêtre"));
 }
@@ -95,19 +103,4 @@ void TForm4::FormKeyDown(int key, Qt::KeyboardModifiers) {
 void TForm4::done(int result) {
     FormClose();
     QDialog::done(result);
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == BitBtn1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        FormKeyDown(key->key(), key->modifiers());
-        return key->key() == Qt::Key_Escape;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void TForm4::keyPressEvent(QKeyEvent* event) {
-    FormKeyDown(event->key(), event->modifiers());
-    if (event->key() != Qt::Key_Escape)
-        QDialog::keyPressEvent(event);
 }

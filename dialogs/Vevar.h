@@ -29,10 +29,6 @@ class TForm4 : public QDialog {
 
     // Every way of closing (button, Escape, window manager) ends here.
     void done(int result) override;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TForm4* Form4;

@@ -1,9 +1,13 @@
 #include "Unit1.h"
 
+#include "Accessible.h"
 #include "DateText.h"
 #include "FormStorage.h"
+#include "KeyPreview.h"
 #include "Quantiem.h"
 #include "Services.h"
+#include "SettingsPlace.h"
+#include "Unit1Access.h"
 #include "Wintop.h"
 
 #include <QApplication>
@@ -75,9 +79,11 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QString& cap
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
-                        const QString& hint) {
-    auto* button = new QPushButton(caption, parent);
+template <class Button = QPushButton>
+Button* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
+                   const QString& hint) {
+    auto* button = new Button(parent);
+    button->setText(caption);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setToolTip(hint);
@@ -115,8 +121,9 @@ QIcon sharpIcon(const QString& path) {
 // Names and descriptions for screen readers. Labels and buttons with a
 // caption already speak it; the banner's name is set by each refresh.
 void describeForScreenReaders(TForm1* form) {
-    form->setAccessibleName(QStringLiteral("Zolvar, compte à rebours"));
-    form->setAccessibleDescription(QStringLiteral("Compte les jours qui restent avant le jour J."));
+    form->setAccessibleDescription(
+        QStringLiteral("Compte les jours qui restent avant le jour J. "
+                       "La touche Menu ou Maj+F10 ouvre le menu des modifications."));
     form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
     form->MsqDate->setAccessibleDescription(
         QStringLiteral("Date d'origine au format jj/mm/aaaa, par défaut la date du jour. "
@@ -125,8 +132,8 @@ void describeForScreenReaders(TForm1* form) {
     form->MsqDepart->setAccessibleDescription(
         QStringLiteral("Date visée au format jj/mm/aaaa. Entrée actualise le compte."));
     form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
-    form->Label3->setAccessibleDescription(
-        QStringLiteral("Libellé de la date du jour J ; double-clic pour le modifier"));
+    form->Label3->setAccessibleDescription(QStringLiteral(
+        "Libellé de la date du jour J ; double-clic ou touche Menu pour le modifier"));
     form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
     form->Button1->setAccessibleDescription(
         QStringLiteral("Recalcule le nombre de jours avant le jour J"));
@@ -135,8 +142,8 @@ void describeForScreenReaders(TForm1* form) {
     form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
     form->BitBtn1->setAccessibleDescription(QStringLiteral("Ouvre la fenêtre d'aide (F1)"));
     form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
-    form->RxGIFAnimator1->setAccessibleDescription(
-        QStringLiteral("Ver animé qui change de place ; double-clic pour ouvrir Vevar"));
+    form->RxGIFAnimator1->setAccessibleDescription(QStringLiteral(
+        "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
     form->AnalogClock1->setAccessibleName(QStringLiteral("Horloge"));
     form->AnalogClock1->setAccessibleDescription(
         QStringLiteral("Horloge analogique, heure actuelle"));
@@ -162,7 +169,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-    qApp->removeEventFilter(this);
     FormStorage1->SaveAtDestruction();
     if (Form1 == this)
         Form1 = nullptr;
@@ -170,6 +176,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildLayout() {
+    // Before the first accessibility event: Qt keeps the interface it builds
+    // then, and the window's own (a frame named by its title) must be it.
+    platform::installAccessibleFactory();
     setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);
     move(140, 145);
@@ -201,10 +210,10 @@ void TForm1::buildLayout() {
         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
-    BitBtn1 = makeButton(this, "BitBtn1", QString(), {335, 6, 16, 13}, QStringLiteral("Aide"));
+    BitBtn1 = makeButton<platform::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
+                                                 QStringLiteral("Aide"));
     BitBtn1->setIcon(sharpIcon(QStringLiteral(":/pictures/help_button.xpm")));
     BitBtn1->setIconSize(QSize(16, 13));
-    BitBtn1->setFlat(true);
 
     RxGIFAnimator1 = new platform::GifAnimator(this);
     RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
@@ -242,6 +251,7 @@ void TForm1::buildLayout() {
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, BitBtn1);
     describeForScreenReaders(this);
+    makeAccessible(this);
 
     // Wiring.
     MsqDate->OnChange = [this] { MsqDateChange(); };
@@ -256,7 +266,13 @@ void TForm1::buildLayout() {
     RxGIFAnimator1->OnDblClick = [this] { RxGIFAnimator1DblClick(); };
     Label3->installEventFilter(this);
     // Key preview: the window sees every key before the focused control.
-    qApp->installEventFilter(this);
+    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+        FormKeyDown(key->key(), key->modifiers());
+        // F1 has run the help modally: the focus may have left the window
+        // meanwhile, and the key's way up to it must not count as a second
+        // F1. No control does anything with F1.
+        return key->key() == Qt::Key_F1;
+    });
 }
 
 QString TForm1::mascotPath() {
@@ -273,7 +289,7 @@ void TForm1::setColor(const QColor& color) {
 void TForm1::FormCreate() {
     const auto& clock = *platform::services().clock;
     hintDay_ = clock.today();
-    FormStorage1->IniFileName = FormStorage::iniPathFor(QCoreApplication::applicationFilePath());
+    FormStorage1->IniFileName = settings::settingsFilePath();
     DateLancement = clock.today();
     setToolTip(platform::formatHintDate(clock.now()));
     PremiereAide = true;
@@ -360,8 +376,9 @@ void TForm1::Button1Click() {
     RxGIFAnimator1->setToolTip(scheme.mascotHint);
     MessageDefil = MessageDefil.trimmed();
     PositionDefil = 0;
-    // Screen readers get the whole message, not the rotating caption.
-    defil->setAccessibleName(MessageDefil);
+    // Screen readers get the whole message, not the rotating caption, and
+    // hear it wherever the focus is.
+    platform::announceStatus(defil, MessageDefil);
     Timer1->setEnabled(true);
 }
 
@@ -442,22 +459,6 @@ void TForm1::Timer1Timer() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // Only the first delivery of a key counts, not its way up to parents.
-        QWidget* target = QApplication::focusWidget();
-        if (!target)
-            target = this;
-        if (watched == target && (target == this || isAncestorOf(target))) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            FormKeyDown(key->key(), key->modifiers());
-            // F1 has run the help modally: the focus may have left the
-            // window meanwhile, and the key's way up to it must not count as
-            // a second F1. No control does anything with F1.
-            if (key->key() == Qt::Key_F1)
-                return true;
-        }
-        return false;
-    }
     if (watched == Label3 && event->type() == QEvent::MouseButtonDblClick) {
         Label3DblClick();
         return true;

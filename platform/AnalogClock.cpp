@@ -1,8 +1,11 @@
 #include "AnalogClock.h"
 
+#include "Accessible.h"
+
 #include "Controls.h"
 #include "Services.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTime>
@@ -11,12 +14,31 @@
 namespace platform {
 
 AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     // The face covers every pixel, so the parent never has to repaint behind
     // the clock on each tick.
     setAttribute(Qt::WA_OpaquePaintEvent);
     secondTimer_.setInterval(1000);
-    secondTimer_.OnTimer = [this] { update(); };
+    spokenTime_ = spokenTime();
+    secondTimer_.OnTimer = [this] {
+        update();
+        noteMinute();
+    };
     secondTimer_.setEnabled(true);
+}
+
+QString AnalogClock::spokenTime() const {
+    const QTime time = services().clock->now().time();
+    return QStringLiteral("%1 h %2").arg(time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+void AnalogClock::noteMinute() {
+    const QString now = spokenTime();
+    if (now == spokenTime_)
+        return;
+    QAccessibleTextUpdateEvent changed(this, 0, spokenTime_, now);
+    spokenTime_ = now;
+    QAccessible::updateAccessibility(&changed);
 }
 
 void AnalogClock::setBackgroundColor(const QColor& color) {

@@ -17,6 +17,9 @@ class AnalogClock : public QWidget {
     QColor backgroundColor() const { return background_; }
     void setBackgroundColor(const QColor& color);
 
+    // The time shown, hours and minutes, as French speaks it: "14 h 05".
+    QString spokenTime() const;
+
     // The once-a-second timer (driven by tests).
     Timer& secondTimer() { return secondTimer_; }
 
@@ -29,7 +32,11 @@ class AnalogClock : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Tells screen readers the new time once a minute, not every second.
+    void noteMinute();
+
     QColor background_{255, 255, 0};
+    QString spokenTime_;
     Timer secondTimer_;
 };
 

@@ -1,6 +1,16 @@
+// The classic controls' stand-ins and the small text helpers of the windows.
 #include "Controls.h"
 
+#include "Accessible.h"
+
+#include <QEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -28,7 +38,12 @@ void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
+bool isDecoration(const QWidget* widget) {
+    return qobject_cast<const Shape*>(widget) || qobject_cast<const Bevel*>(widget);
+}
+
 Panel::Panel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -84,6 +99,7 @@ void Panel::paint(QPainter& painter) const {
 }
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -95,6 +111,7 @@ void Bevel::paintEvent(QPaintEvent*) {
 }
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -111,20 +128,114 @@ void Shape::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+BitmapButton::BitmapButton(QWidget* parent) : QPushButton(parent) {
+    setFlat(true);
+}
+
+void BitmapButton::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Every other pixel of the edge inverted, so that the mark shows on any
+    // colour of the picture or of the window behind it.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QRect r = rect();
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y : {r.top(), r.bottom()})
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::white);
+    for (int y = r.top() + 1; y < r.bottom(); ++y)
+        for (int x : {r.left(), r.right()})
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::white);
+}
+
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+    // Before any text: QLabel reports the first one to screen readers.
+    installAccessibleFactory();
     setTextFormat(Qt::PlainText);
     setText(caption);
 }
 
 void Label::setText(const QString& caption) {
-    QLabel::setText(caption);
+    caption_ = caption;
+    QString shown = caption;
+    if (buddy())
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QLabel::setText(shown);
     resize(sizeHint().width(), height());
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return found;
+}
+
+// Qt names a window whose title is empty after the application; on X11 the
+// window's names are set to the empty text itself.
+void clearNativeNames(QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    QWindow* handle = window->windowHandle();
+    if (!x11 || !handle || !handle->handle())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = xcb_window_t(handle->winId());
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, name), utf8, 8,
+                            0, nullptr);
+    xcb_flush(connection);
+}
+
+// Gives each native window that Qt makes for the window the empty names,
+// for as long as its title is empty.
+class EmptyNameKeeper final : public QObject {
+  public:
+    explicit EmptyNameKeeper(QWidget* window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::WinIdChange || type == QEvent::Show || type == QEvent::Expose ||
+             type == QEvent::PlatformSurface) &&
+            window_->windowTitle().isEmpty())
+            clearNativeNames(window_);
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void Label::setBuddy(QWidget* buddy) {
+    QLabel::setBuddy(buddy);
+    setText(caption_);
 }
 
 void setWindowCaption(QWidget* window, const QString& caption) {
     QString escaped = caption;
     escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->setWindowTitle(escaped);
+    if (caption.isEmpty()) {
+        clearNativeNames(window);
+        // Qt names each new native window of this one again.
+        const QString keeperName = QStringLiteral("emptyNameKeeper");
+        if (!window->findChild<QObject*>(keeperName, Qt::FindDirectChildrenOnly)) {
+            auto* keeper = new EmptyNameKeeper(window);
+            keeper->setObjectName(keeperName);
+            window->installEventFilter(keeper);
+            if (QWindow* handle = window->windowHandle())
+                handle->installEventFilter(keeper);
+        }
+    }
 }
 
 QString windowCaption(const QWidget* window) {

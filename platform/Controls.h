@@ -1,10 +1,12 @@
 // Small stand-ins for the classic controls the windows are laid out with:
-// a panel or bevel with lowered or raised edges, and a filled shape.
+// a panel or bevel with lowered or raised edges, a filled shape, a picture
+// button.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace platform {
@@ -37,6 +39,11 @@ class Panel : public QWidget {
     // Draws the whole panel; the paint event and offscreen renders use it.
     void paint(QPainter& painter) const;
 
+    // A status panel is a status bar for screen readers, whose news they
+    // speak (see announceStatus).
+    bool isStatus() const { return status_; }
+    void setStatus(bool status) { status_ = status; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     // Bevels take this many pixels from each edge.
@@ -48,6 +55,7 @@ class Panel : public QWidget {
     BevelStyle inner_ = BevelStyle::None;
     QString caption_;
     QColor captionColor_{0, 0, 0};
+    bool status_ = false;
 };
 
 // A frame shape drawn around an area (the dialog's etched box).
@@ -74,14 +82,38 @@ class Shape : public QWidget {
     QColor brush_{255, 255, 255};
 };
 
+// A picture button drawn flat, its picture alone; while it has the keyboard
+// focus a dotted rectangle marks it, as a bitmap button's focus rectangle.
+class BitmapButton : public QPushButton {
+    Q_OBJECT
+  public:
+    explicit BitmapButton(QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A one-line label that sizes its width to its caption, shown as plain text.
 class Label : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
   public:
     explicit Label(const QString& caption, QWidget* parent = nullptr);
+    // The caption as set, whatever QLabel holds to show it.
+    QString text() const { return caption_; }
     void setText(const QString& caption);
+    // Links the label to its field for screen readers. A label with a buddy
+    // would take an "&" of its caption for a shortcut and hide it; here the
+    // caption still shows as typed and gives no shortcut.
+    void setBuddy(QWidget* buddy);
+
+  private:
+    QString caption_;
 };
+
+// Whether a widget only draws (a shape, a bevel): screen readers are not
+// shown it among its window's children.
+bool isDecoration(const QWidget* widget);
 
 // Window captions are plain text. Qt takes "[*]" in a title for the
 // modified-state mark, so it is doubled on the way in and read back as typed.

@@ -1,4 +1,7 @@
+// The animated picture: GIF decoding and frame timing.
 #include "GifAnimator.h"
+
+#include "Accessible.h"
 
 #include <QFile>
 #include <QMouseEvent>
@@ -76,6 +79,7 @@ bool decode(GifFileType* gif, QVector<QImage>& frames, QVector<int>& delays) {
 } // namespace
 
 GifAnimator::GifAnimator(QWidget* parent) : QWidget(parent) {
+    installAccessibleFactory();
     frameTimer_.OnTimer = [this] { nextFrame(); };
 }
 
@@ -139,6 +143,7 @@ void GifAnimator::nextFrame() {
 }
 
 void GifAnimator::schedule() {
+    pausedRemaining_ = -1;
     frameTimer_.setEnabled(false);
     if (!animate_ || frames_.isEmpty() || !isVisible())
         return;
@@ -160,9 +165,17 @@ void GifAnimator::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GifAnimator::showEvent(QShowEvent*) {
+    const int remaining = pausedRemaining_;
     schedule();
+    // The frame goes on for what was left of its delay; the next frames
+    // get their whole delays again.
+    if (remaining >= 0 && frameTimer_.Enabled())
+        frameTimer_.setInterval(qMax(1, remaining));
 }
+
 void GifAnimator::hideEvent(QHideEvent*) {
+    if (frameTimer_.Enabled())
+        pausedRemaining_ = frameTimer_.remainingTime();
     frameTimer_.setEnabled(false);
 }
 

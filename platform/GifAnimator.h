@@ -1,6 +1,7 @@
 // Animated picture: shows the frames of a GIF at its top-left corner,
 // unscaled, transparent pixels see-through; each frame stays for its own
-// delay, and the sequence loops whether or not the file asks for it.
+// delay, and the sequence loops whether or not the file asks for it. Hidden,
+// it stands still, and shown again it goes on where it stopped.
 #pragma once
 
 #include "Timer.h"
@@ -22,7 +23,7 @@ class GifAnimator : public QWidget {
     bool load(const QString& path);
 
     bool Animate() const { return animate_; }
-    // Off keeps the current frame; on runs from it.
+    // Off keeps the current frame; on runs from it, with its whole delay.
     void setAnimate(bool on);
 
     int FrameIndex() const { return frameIndex_; }
@@ -64,6 +65,9 @@ class GifAnimator : public QWidget {
     int frameIndex_ = 0;
     bool animate_ = true;
     Timer frameTimer_;
+    // What was left of the current frame's delay when it was hidden, or -1:
+    // a hidden picture waits, it does not start its frame again.
+    int pausedRemaining_ = -1;
 };
 
 } // namespace platform

@@ -64,6 +64,8 @@ class QtTimerStarter final : public TimerStarter {
         timer.setTimerType(milliseconds < 1000 ? Qt::PreciseTimer : Qt::CoarseTimer);
         timer.start(milliseconds);
     }
+    void ticked(QTimer&) override {} // a repeating QTimer goes on by itself
+    int remaining(const QTimer& timer, int) const override { return timer.remainingTime(); }
 };
 
 Services realServices() {

@@ -46,12 +46,18 @@ class RandomSource {
     virtual int random(int bound) = 0;
 };
 
-// Starts the real timer behind a platform::Timer. Tests put in one that
-// starts nothing and deliver the ticks themselves with Timer::trigger().
+// Runs the real timer behind a platform::Timer. Tests put in one that starts
+// nothing, deliver the ticks themselves with Timer::trigger() and tell the
+// time left by the clock service.
 class TimerStarter {
   public:
     virtual ~TimerStarter() = default;
+    // A period begins: the timer was enabled or its interval changed.
     virtual void start(QTimer& timer, int milliseconds) = 0;
+    // A period begins with this tick.
+    virtual void ticked(QTimer& timer) = 0;
+    // Milliseconds left in the current period.
+    virtual int remaining(const QTimer& timer, int milliseconds) const = 0;
 };
 
 struct Services {

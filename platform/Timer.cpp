@@ -31,8 +31,18 @@ void Timer::restart() {
 }
 
 void Timer::trigger() {
-    if (enabled_ && OnTimer)
+    if (!enabled_)
+        return;
+    // The next period begins with this tick, as a repeating timer's does.
+    services().timers->ticked(timer_);
+    if (OnTimer)
         OnTimer();
+}
+
+int Timer::remainingTime() const {
+    if (!enabled_)
+        return -1;
+    return services().timers->remaining(timer_, interval_);
 }
 
 } // namespace platform

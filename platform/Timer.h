@@ -24,6 +24,9 @@ class Timer : public QObject {
     // One tick, as the real timer would deliver it (only while enabled).
     void trigger();
 
+    // Milliseconds left until the next tick, or -1 while disabled.
+    int remainingTime() const;
+
   private:
     void restart();
 

@@ -1,35 +1,65 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zolvar needs to build, run and test, but only
-# those that are missing: a machine that has them all never calls apt.
-# Source it and call zolvar_ensure_packages, or run it directly.
+# Installs the Debian packages Zolvar needs, but only those that are missing:
+# a machine that has them all never calls apt. Two lists: running (build the
+# program and start it) and testing (everything the tests and CI add).
+# Source it and call `zolvar_ensure_packages run` or `zolvar_ensure_packages`
+# (run and test), or run it directly: `bash scripts/deps.sh [run]`.
 
-ZOLVAR_PACKAGES=(
+# Building and running: the compiler, Qt and giflib.
+ZOLVAR_RUN_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-translations-l10n
-    libgtest-dev libgmock-dev libbenchmark-dev libgif-dev libgl-dev
-    xvfb xauth openbox xdotool x11-utils imagemagick
-    fonts-liberation2 fonts-dejavu-core
-    faketime gifsicle python3
-    # The end-to-end harness closes windows through the window manager.
-    wmctrl
-    # The bench preset: Google Benchmark (above) and the X DAMAGE probe.
-    libxdamage-dev
-    # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
-    clang libclang-rt-14-dev
+    qt6-base-dev libgl-dev libgif-dev
+    # X11 through xcb (the secondary windows' title bars, an empty title, the
+    # display probe) and the session manager's protocol.
+    libxcb1-dev libsm-dev libice-dev
+    # Qt's own texts in French; the fonts the windows are laid out for.
+    qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
+    # Wayland-only sessions run on Qt's Wayland platform.
+    qt6-wayland
 )
 
+# Testing and CI; append what a new test needs to a group of its own.
+ZOLVAR_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev python3
+    xvfb xauth openbox xdotool x11-utils imagemagick
+    faketime gifsicle
+    # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
+    clang libclang-rt-14-dev
+    # The Debian package and its checks (dpkg-shlibdeps, lintian, the
+    # desktop entry and AppStream validators).
+    dpkg-dev lintian desktop-file-utils appstream
+    # A Wayland-only session for the end-to-end display test.
+    weston
+    # xsm, the session manager the end-to-end tests run, with its iceauth,
+    # and xrandr to split the screen into monitors.
+    x11-session-utils x11-xserver-utils
+    # Closing windows through the window manager (two copies at once).
+    wmctrl
+    # The bench preset: the X DAMAGE probe (bench/frame_probe.c).
+    libxdamage-dev
+    # The screen-reader end-to-end test reads the tree over AT-SPI from the
+    # system's Python, on a private session bus.
+    at-spi2-core dbus python3-pyatspi python3-gi
+)
+
+ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")
+
+# The missing packages of the list named by $1: "run", or anything else for
+# running and testing.
 zolvar_missing_packages() {
-    local pkg
-    for pkg in "${ZOLVAR_PACKAGES[@]}"; do
+    local pkg list=("${ZOLVAR_PACKAGES[@]}")
+    [ "${1:-}" = "run" ] && list=("${ZOLVAR_RUN_PACKAGES[@]}")
+    for pkg in "${list[@]}"; do
         if [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null)" != "ii " ]; then
             printf '%s\n' "$pkg"
         fi
     done
 }
 
+# Installs what `zolvar_missing_packages $1` lists.
 zolvar_ensure_packages() {
     local missing
-    mapfile -t missing < <(zolvar_missing_packages)
+    mapfile -t missing < <(zolvar_missing_packages "${1:-}")
     if [ "${#missing[@]}" -eq 0 ]; then
         return 0
     fi
@@ -50,5 +80,5 @@ zolvar_ensure_packages() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
-    zolvar_ensure_packages
+    zolvar_ensure_packages "${1:-}"
 fi

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Builds Zolvar (default preset) and starts it.
+# Builds Zolvar (the run preset: no tests, no benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-zolvar_ensure_packages
+zolvar_ensure_packages run
 
-if [ ! -f build/default/CMakeCache.txt ]; then
-    cmake --preset default
+if [ ! -f build/run/CMakeCache.txt ]; then
+    cmake --preset run
 fi
-cmake --build --preset default --target zolvar
+cmake --build --preset run --target zolvar
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "Zolvar is built (build/default/bin/zolvar) but there is no display to show it on:" >&2
+    echo "Zolvar is built (build/run/bin/zolvar) but there is no display to show it on:" >&2
     echo "DISPLAY is not set. Run this command from a graphical session." >&2
     exit 1
 fi
-exec build/default/bin/zolvar
+exec build/run/bin/zolvar

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zolvar and takes a picture of its main window on a private X display
-# (Xvfb and openbox, through the end-to-end harness) into docs/screenshot.png.
+# (Xvfb and openbox, through the end-to-end harness) into docs/screenshot.png,
+# or into the file named as its argument (CI checks that it still runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -10,9 +11,10 @@ if [ ! -f build/default/CMakeCache.txt ]; then
     cmake --preset default
 fi
 cmake --build --preset default --target zolvar
-mkdir -p docs
+out="${1:-docs/screenshot.png}"
+mkdir -p "$(dirname "$out")"
 
-PYTHONDONTWRITEBYTECODE=1 python3 - build/default/bin/zolvar docs/screenshot.png <<'PY'
+PYTHONDONTWRITEBYTECODE=1 python3 - build/default/bin/zolvar "$out" <<'PY'
 import os, sys, time
 sys.path.insert(0, "tests/e2e")
 import harness

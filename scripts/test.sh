@@ -58,6 +58,19 @@ for preset in "${presets[@]}"; do
         failed=1
         status="sanitizer reports"
     fi
+    if [ "$preset" = "default" ]; then
+        # The README's picture can still be retaken.
+        shot="build/default/screenshot-check.png"
+        rm -f "$shot"
+        if bash scripts/screenshot.sh "$shot" >"build/default/screenshot-check.log" 2>&1 &&
+            [ "$(identify -format '%m' "$shot" 2>/dev/null)" = "PNG" ]; then
+            summaries+=("[screenshot] scripts/screenshot.sh ran")
+        else
+            tail -n 30 "build/default/screenshot-check.log" >&2
+            summaries+=("[screenshot] FAILED, see build/default/screenshot-check.log")
+            failed=1
+        fi
+    fi
     summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)"
     summaries+=("[${preset}] ${summary:-ctest exited with status ${status} and no summary}")
     unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS

@@ -1,3 +1,4 @@
+// Windows-1252: one table of the bytes 0x80 to 0x9F, used both ways.
 #include "Cp1252.h"
 
 namespace cp1252 {
@@ -23,24 +24,36 @@ std::u32string decode(std::string_view bytes) {
     return text;
 }
 
+namespace {
+
+// The byte of a character, or -1 when the code page has none.
+int byteOf(char32_t ch) {
+    if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))
+        return int(ch);
+    for (int i = 0; i < 32; ++i)
+        if (High[i] == ch)
+            return 0x80 + i;
+    return -1;
+}
+
+} // namespace
+
 std::string encode(std::u32string_view text, char replacement) {
     std::string bytes;
     bytes.reserve(text.size());
     for (char32_t ch : text) {
-        if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
-            bytes.push_back(static_cast<char>(ch));
-            continue;
-        }
-        char out = replacement;
-        for (int i = 0; i < 32; ++i) {
-            if (High[i] == ch) {
-                out = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        bytes.push_back(out);
+        const int byte = byteOf(ch);
+        bytes.push_back(byte < 0 ? replacement : static_cast<char>(byte));
     }
     return bytes;
+}
+
+bool encodable(char32_t character) {
+    return byteOf(character) >= 0;
+}
+
+bool storable(char32_t character) {
+    return character != U'\0' && character != U'\r' && character != U'\n' && encodable(character);
 }
 
 } // namespace cp1252

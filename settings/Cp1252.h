@@ -17,4 +17,13 @@ std::u32string decode(std::string_view bytes);
 // Windows-1252 file instead of getting bytes of another encoding.
 std::string encode(std::u32string_view text, char replacement = '?');
 
+// Whether Windows-1252 has a byte for the character (every byte's character
+// above, the five C1 controls included).
+bool encodable(char32_t character);
+
+// Whether the character can be stored in a settings value and read back:
+// the code page has it, and it is no NUL or line break, which would end the
+// value's line.
+bool storable(char32_t character);
+
 } // namespace cp1252

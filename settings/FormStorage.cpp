@@ -1,9 +1,12 @@
+// The main window's settings store: placement and stored texts in the INI file.
 #include "FormStorage.h"
 
 #include "Controls.h"
 #include "Cp1252.h"
 #include "IniFile.h"
+#include "Placement.h"
 #include "Services.h"
+#include "SettingsPlace.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,48 +19,91 @@
 #include <QWindow>
 #include <algorithm>
 
-// The settings file seen in Unicode: texts are Windows-1252 on disk, or
-// UTF-8 when the file starts with a UTF-8 byte-order mark (someone saved it
-// from an editor that way; answering in the same encoding keeps it whole).
-class SettingsFile {
+// Texts to and from the settings file's bytes: Windows-1252, or UTF-8 when
+// the file is Unicode (a UTF-8 or UTF-16LE mark; answering in the same
+// encoding keeps it whole).
+class SettingsText {
   public:
-    SettingsFile(const QString& path, const QString& section)
-        : file_(QFile::encodeName(path).toStdString()), utf8_(file_.IsUtf8()),
-          section_(bytes(section)) {}
+    explicit SettingsText(bool unicode) : unicode_(unicode) {}
 
-    QString readText(const QString& key, const QString& fallback) const {
-        return text(file_.ReadString(section_, bytes(key), bytes(fallback)));
-    }
-    int readInteger(const QString& key, int fallback) const {
-        return file_.ReadInteger(section_, bytes(key), fallback);
-    }
-    bool writeText(const QString& key, const QString& value) {
-        return file_.WriteString(section_, bytes(key), bytes(value));
-    }
-    bool writeInteger(const QString& key, int value) {
-        return file_.WriteInteger(section_, bytes(key), value);
-    }
-
-  private:
     std::string bytes(const QString& text) const {
-        if (utf8_)
+        if (unicode_)
             return text.toStdString();
         const QList<uint> points = text.toUcs4();
         return cp1252::encode(std::u32string(points.begin(), points.end()));
     }
     QString text(const std::string& bytes) const {
-        if (utf8_)
+        if (unicode_)
             return QString::fromStdString(bytes);
         const std::u32string points = cp1252::decode(bytes);
         return QString::fromUcs4(points.data(), qsizetype(points.size()));
     }
 
-    ini::IniFile file_;
-    bool utf8_;
+  private:
+    bool unicode_;
+};
+
+// The settings file as read once at a restore; every key is looked up in
+// memory.
+class SettingsFile {
+  public:
+    SettingsFile(const ini::DecodedText& decoded, const QString& section)
+        : profile_(decoded.text), codec_(decoded.unicode()), section_(codec_.bytes(section)) {}
+
+    QString readText(const QString& key, const QString& fallback) const {
+        const std::optional<std::string> value = profile_.read(section_, codec_.bytes(key));
+        return value ? codec_.text(*value) : fallback;
+    }
+
+  private:
+    ini::Profile profile_;
+    SettingsText codec_;
     std::string section_;
 };
 
+// The placement keys, in the order a save writes them. A value kept under
+// both a screen-size key and a plain one is read from the screen-size key
+// first, and from the plain key when that one is absent or empty.
+struct FormStorage::Placement {
+    QString flags;     // default: the window's current flags
+    QString showCmd;   // default: 0, the window's state unchanged
+    QString minMaxPos; // default: the current minimised and maximised positions
+    QString normPos;   // default: the window's current normal rectangle
+    QString visible;   // written only
+};
+
 namespace {
+
+struct PlacementKey {
+    const char* name;
+    bool screenSized;
+    bool readBack;
+    QString FormStorage::Placement::*value;
+};
+
+using P = FormStorage::Placement;
+constexpr PlacementKey PlacementKeys[] = {
+    {"Flags", false, true, &P::flags},        {"ShowCmd", false, true, &P::showCmd},
+    {"MinMaxPos", true, true, &P::minMaxPos}, {"MinMaxPos", false, true, &P::minMaxPos},
+    {"NormPos", true, true, &P::normPos},     {"NormPos", false, true, &P::normPos},
+    {"Visible", false, false, &P::visible},
+};
+
+QString keyName(const PlacementKey& key) {
+    const QString name = QLatin1String(key.name);
+    return key.screenSized ? FormStorage::screenSizeKey(name) : name;
+}
+
+// Show commands of the file (Windows values) by the state they stand for.
+enum ShowCommand {
+    ShowNormal = 1,
+    ShowMinimized = 2,
+    ShowMaximized = 3,
+    ShowRestoreNormal = 5,
+    ShowMinNoActive = 6,
+    ShowMinimizedNoActive = 7,
+    ShowRestore = 9,
+};
 
 // Words of a placement text: any run of blanks and commas separates two.
 QStringList placementWords(const QString& text) {
@@ -89,23 +135,69 @@ QString fourNumbers(int a, int b, int c, int d) {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
 }
 
-// A frame that lies off every screen is brought back onto the primary one.
-QPoint onSomeScreen(QPoint topLeft, QSize size) {
-    const QRect frame(topLeft, size.expandedTo(QSize(1, 1)));
+// The screens as the placement rule sees them, the primary one first.
+QList<placement::Monitor> monitors() {
+    QList<placement::Monitor> all;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        all.append({primary->geometry(), primary->availableGeometry()});
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (const QScreen* screen : screens)
-        if (screen->geometry().intersects(frame))
-            return topLeft;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return topLeft;
-    const QRect area = primary->availableGeometry();
-    const auto fit = [](int at, int extent, int low, int room) {
-        return extent >= room ? low : std::clamp(at, low, low + room - extent);
-    };
-    return {fit(topLeft.x(), frame.width(), area.left(), area.width()),
-            fit(topLeft.y(), frame.height(), area.top(), area.height())};
+        if (screen != primary)
+            all.append({screen->geometry(), screen->availableGeometry()});
+    return all;
 }
+
+// Where the window's frame goes when its top-left corner is asked at
+// `topLeft`, with the decoration as far as it is known.
+QPoint grabbablePlace(const QWidget* form, QPoint topLeft) {
+    const QRect inner = form->geometry();
+    const QRect outer = form->frameGeometry();
+    return placement::grabbablePlace(QRect(topLeft, outer.size()), inner.top() - outer.top(),
+                                     monitors());
+}
+
+void moveFrame(QWidget* form, QPoint place) {
+    form->move(place);
+    // Once the native window exists, QWidget::move places the client area;
+    // the native window is then asked to put its frame there, and since the
+    // widget's own geometry now agrees, showing does not undo it.
+    if (QWindow* window = form->windowHandle();
+        window && form->testAttribute(Qt::WA_WState_Created))
+        window->setFramePosition(place);
+}
+
+// The window manager's decoration is only known once it has framed the
+// window: then the restored place is checked once more with the whole outer
+// frame, and the watcher goes.
+class FrameWatcher : public QObject {
+  public:
+    explicit FrameWatcher(QWidget* form) : QObject(form), form_(form) {
+        form->installEventFilter(this);
+        // A decoration that never shows up (no window manager) ends the wait.
+        QTimer::singleShot(10000, this, [this] { deleteLater(); });
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == form_ && !done_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+             event->type() == QEvent::Show) &&
+            form_->frameGeometry() != form_->geometry()) {
+            done_ = true;
+            const QPoint at = form_->frameGeometry().topLeft();
+            const QPoint place = grabbablePlace(form_, at);
+            if (place != at)
+                QTimer::singleShot(0, form_, [form = form_, place] { moveFrame(form, place); });
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* form_;
+    bool done_ = false;
+};
 
 // Windows draws the main window's single border one pixel wide; the
 // maximised position puts that border just outside the screen.
@@ -157,9 +249,14 @@ bool FormStorage::bind(const QString& entry, Binding& binding) const {
 void FormStorage::RestoreFormPlacement() {
     saved_ = false;
     {
-        const SettingsFile file(absolutePath(), section_);
-        restorePlacement(file);
-        restoreState(file);
+        const SettingsFile file(
+            ini::ProfileFile(QFile::encodeName(absolutePath()).toStdString()).load(), section_);
+        Placement stored;
+        for (const PlacementKey& key : PlacementKeys)
+            if (key.readBack && (stored.*key.value).isEmpty())
+                stored.*key.value = file.readText(keyName(key), QString());
+        restorePlacement(stored);
+        restoreState(stored);
         restored_ = true;
         restoreProperties(file);
     }
@@ -168,33 +265,28 @@ void FormStorage::RestoreFormPlacement() {
     maxPosition_ = QPoint(-BorderWidth, -BorderWidth);
 }
 
-void FormStorage::restorePlacement(const SettingsFile& file) {
+void FormStorage::restorePlacement(const Placement& stored) {
     const QRect frame = form_->frameGeometry();
-    const int flags = file.readInteger(QStringLiteral("Flags"), flags_);
+    normalFrame_ = frame;
+    const int flags = ini::parseInteger(stored.flags.toStdString()).value_or(flags_);
 
-    QString minMax = file.readText(screenSizeKey(QStringLiteral("MinMaxPos")), QString());
-    if (minMax.isEmpty())
-        minMax = file.readText(QStringLiteral("MinMaxPos"), QString());
     QPoint minPosition = minPosition_;
     QPoint maxPosition = maxPosition_;
-    if (!minMax.isEmpty()) {
-        const QStringList words = placementWords(minMax);
+    if (!stored.minMaxPos.isEmpty()) {
+        const QStringList words = placementWords(stored.minMaxPos);
         minPosition = QPoint(wordAt(words, 0, 0), wordAt(words, 1, 0));
         maxPosition = QPoint(wordAt(words, 2, 0), wordAt(words, 3, 0));
     }
 
-    QString normal = file.readText(screenSizeKey(QStringLiteral("NormPos")), QString());
-    if (normal.isEmpty())
-        normal = file.readText(QStringLiteral("NormPos"), QString());
     int left = frame.left();
     int top = frame.top();
-    if (!normal.isEmpty()) {
-        const QStringList words = placementWords(normal);
+    if (!stored.normPos.isEmpty()) {
+        const QStringList words = placementWords(stored.normPos);
         left = wordAt(words, 0, frame.left());
         top = wordAt(words, 1, frame.top());
     }
 
-    if (minMax.isEmpty() && normal.isEmpty())
+    if (stored.minMaxPos.isEmpty() && stored.normPos.isEmpty())
         return;
     // The stored right and bottom are not used: the window keeps its size,
     // only its place comes from the file.
@@ -204,113 +296,118 @@ void FormStorage::restorePlacement(const SettingsFile& file) {
     flags_ = flags;
     minPosition_ = minPosition;
     maxPosition_ = maxPosition;
-    const QPoint place = onSomeScreen(QPoint(left, top), frame.size());
-    form_->move(place);
-    // Once the native window exists, QWidget::move places the client area;
-    // the native window is then asked to put its frame there, and since the
-    // widget's own geometry now agrees, showing does not undo it.
-    if (QWindow* window = form_->windowHandle();
-        window && form_->testAttribute(Qt::WA_WState_Created))
-        window->setFramePosition(place);
+    const QPoint place = grabbablePlace(form_, QPoint(left, top));
+    normalFrame_ = QRect(place, frame.size());
+    moveFrame(form_, place);
+    if (form_->frameGeometry() == form_->geometry())
+        new FrameWatcher(form_);
 }
 
-void FormStorage::restoreState(const SettingsFile& file) {
-    switch (file.readInteger(QStringLiteral("ShowCmd"), 0)) {
-    case 2:
-    case 6:
-    case 7:
+void FormStorage::restoreState(const Placement& stored) {
+    switch (ini::parseInteger(stored.showCmd.toStdString()).value_or(0)) {
+    case ShowMinimized:
+    case ShowMinNoActive:
+    case ShowMinimizedNoActive:
         // Minimised only once it has been shown, as a posted request.
         QTimer::singleShot(0, form_, [form = form_] { form->showMinimized(); });
         break;
-    case 3:
+    case ShowMaximized:
         form_->setWindowState((form_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
         break;
-    case 1:
-    case 5:
-    case 9:
+    case ShowNormal:
+    case ShowRestoreNormal:
+    case ShowRestore:
         form_->setWindowState(form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         break;
     default:
         break;
     }
+    // What the window system reports as the normal rectangle from now on,
+    // until the user moves the window in its normal state.
+    restoredNormalGeometry_ = form_->normalGeometry();
 }
 
 void FormStorage::restoreProperties(const SettingsFile& file) {
     // Texts are taken as they stand; a bad one is for the program to report.
-    try {
-        for (const QString& entry : StoredProps) {
-            Binding binding;
-            if (!bind(entry, binding))
-                continue;
-            const QString current = binding.object->property(binding.property).toString();
-            const QString value = platform::trimBlanks(file.readText(binding.key, current));
-            binding.object->setProperty(binding.property, value);
-        }
-    } catch (...) {
+    for (const QString& entry : StoredProps) {
+        Binding binding;
+        if (!bind(entry, binding))
+            continue;
+        const QString current = binding.object->property(binding.property).toString();
+        const QString value = platform::trimBlanks(file.readText(binding.key, current));
+        binding.object->setProperty(binding.property, value);
     }
+}
+
+QRect FormStorage::normalFrame() const {
+    const bool normal = !(form_->isMinimized() || form_->isMaximized() || form_->isFullScreen());
+    if (normal || !form_->normalGeometry().isValid())
+        return form_->frameGeometry();
+    // Not moved in its normal state since the restore: the normal rectangle
+    // is the one read, and a start and close never move it.
+    if (form_->normalGeometry() == restoredNormalGeometry_)
+        return normalFrame_;
+    // The normal rectangle, frame included, as it would stand when neither
+    // minimised nor maximised.
+    const QRect inner = form_->geometry();
+    const QRect outer = form_->frameGeometry();
+    return form_->normalGeometry().adjusted(outer.left() - inner.left(), outer.top() - inner.top(),
+                                            outer.right() - inner.right(),
+                                            outer.bottom() - inner.bottom());
 }
 
 void FormStorage::SaveFormPlacement() {
     if (!restored_)
         return;
     const QString path = absolutePath();
-    SettingsFile file(path, section_);
-    const auto refused = [&path] {
+    // A first save in the user's configuration folder creates that folder;
+    // a failure shows as the refused write below.
+    settings::makeSettingsFolder(path);
+
+    // An application minimised to the taskbar is stored as show command 2.
+    int showCommand = ShowNormal;
+    if (form_->isMinimized())
+        showCommand = ShowMinimized;
+    else if (form_->isMaximized())
+        showCommand = ShowMaximized;
+    const QRect normal = normalFrame();
+
+    Placement placement;
+    placement.flags = QString::number(flags_);
+    placement.showCmd = QString::number(showCommand);
+    placement.minMaxPos =
+        fourNumbers(minPosition_.x(), minPosition_.y(), maxPosition_.x(), maxPosition_.y());
+    placement.normPos = fourNumbers(normal.left(), normal.top(), normal.left() + normal.width(),
+                                    normal.top() + normal.height());
+    placement.visible = destroying_ ? QStringLiteral("1") : QStringLiteral("0");
+
+    QList<std::pair<QString, QString>> texts;
+    for (const QString& entry : StoredProps) {
+        Binding binding;
+        if (bind(entry, binding))
+            texts.append({binding.key, platform::trimBlanks(
+                                           binding.object->property(binding.property).toString())});
+    }
+
+    // The whole new file is computed under the lock, each key placed where
+    // its own write would put it, and written once.
+    ini::ProfileFile file(QFile::encodeName(path).toStdString());
+    const bool written = file.update([&](ini::Profile& profile) {
+        const SettingsText codec(profile.unicode());
+        const std::string section = codec.bytes(section_);
+        for (const PlacementKey& key : PlacementKeys)
+            profile.set(section, codec.bytes(keyName(key)), codec.bytes(placement.*key.value));
+        for (const auto& [key, value] : texts)
+            profile.set(section, codec.bytes(key), codec.bytes(value));
+    });
+    if (!written) {
         QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
         // As the platform's error box does: a full stop after a message that
         // ends with a character sorting after '.'.
         if (!text.isEmpty() && text.back() > QLatin1Char('.'))
             text += QLatin1Char('.');
         platform::services().messages->error(nullptr, QStringLiteral("Zolvar"), text);
-        return false;
-    };
-    const auto writeText = [&](const QString& key, const QString& value) {
-        return file.writeText(key, value) || refused();
-    };
-    const auto writeInteger = [&](const QString& key, int value) {
-        return file.writeInteger(key, value) || refused();
-    };
-
-    // An application minimised to the taskbar is stored as show command 2.
-    int showCommand = 1;
-    if (form_->isMinimized())
-        showCommand = 2;
-    else if (form_->isMaximized())
-        showCommand = 3;
-
-    // The normal rectangle is the outer frame, window manager's frame
-    // included, as it stands or would stand when neither minimised nor
-    // maximised.
-    QRect normal = form_->frameGeometry();
-    if ((form_->isMinimized() || form_->isMaximized() || form_->isFullScreen()) &&
-        form_->normalGeometry().isValid()) {
-        const QRect inner = form_->geometry();
-        const QRect outer = form_->frameGeometry();
-        normal = form_->normalGeometry().adjusted(
-            outer.left() - inner.left(), outer.top() - inner.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom());
-    }
-
-    const QString minMax =
-        fourNumbers(minPosition_.x(), minPosition_.y(), maxPosition_.x(), maxPosition_.y());
-    const QString normPos = fourNumbers(normal.left(), normal.top(), normal.left() + normal.width(),
-                                        normal.top() + normal.height());
-
-    if (!writeInteger(QStringLiteral("Flags"), flags_) ||
-        !writeInteger(QStringLiteral("ShowCmd"), showCommand) ||
-        !writeText(screenSizeKey(QStringLiteral("MinMaxPos")), minMax) ||
-        !writeText(QStringLiteral("MinMaxPos"), minMax) ||
-        !writeText(screenSizeKey(QStringLiteral("NormPos")), normPos) ||
-        !writeText(QStringLiteral("NormPos"), normPos) ||
-        !writeInteger(QStringLiteral("Visible"), destroying_ ? 1 : 0))
         return;
-    for (const QString& entry : StoredProps) {
-        Binding binding;
-        if (!bind(entry, binding))
-            continue;
-        const QString value = platform::trimBlanks(binding.object->property(binding.property).toString());
-        if (!writeText(binding.key, value))
-            return;
     }
 
     if (OnSavePlacement)

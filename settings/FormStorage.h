@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,13 +46,17 @@ class FormStorage : public QObject {
     // "NormPos(1024x768)".
     static QString screenSizeKey(const QString& name);
 
+    // The placement values as the file holds them, one text per key.
+    struct Placement;
+
   private:
     struct Binding;
     bool bind(const QString& entry, Binding& binding) const;
     QString absolutePath() const;
-    void restorePlacement(const SettingsFile& file);
-    void restoreState(const SettingsFile& file);
+    void restorePlacement(const Placement& stored);
+    void restoreState(const Placement& stored);
     void restoreProperties(const SettingsFile& file);
+    QRect normalFrame() const;
 
     QWidget* form_;
     QString section_;
@@ -63,4 +68,9 @@ class FormStorage : public QObject {
     int flags_ = 0;
     QPoint minPosition_{-1, -1};
     QPoint maxPosition_{-1, -1};
+    // The normal rectangle, frame included, as restored, and the window's
+    // own normal geometry right after: while the latter is unchanged, a
+    // maximised or minimised window saves the former as it was read.
+    QRect normalFrame_;
+    QRect restoredNormalGeometry_;
 };

@@ -1,11 +1,17 @@
+// Reading the settings file whole, and its locked, atomic replacement.
 #include "IniFile.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -13,234 +19,9 @@ namespace ini {
 
 namespace {
 
-constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view LineBreak = "\r\n";
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool isEnclosedInQuotes(std::string_view text) {
-    return text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-           text.back() == text.front();
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
-enum class Kind { Other, Comment, Section, Key };
-
-// One line of the file: [start, contentEnd) is its text, [contentEnd, end)
-// its line break (empty for a last line without one).
-struct Line {
-    std::size_t start = 0;
-    std::size_t contentEnd = 0;
-    std::size_t end = 0;
-    Kind kind = Kind::Other;
-    std::string_view name;  // section or key name, trimmed
-    std::string_view value; // for a key line: the raw text after '='
-};
-
-Line classify(std::string_view contents, std::size_t start, std::size_t contentEnd,
-              std::size_t end) {
-    Line line{start, contentEnd, end, Kind::Other, {}, {}};
-    std::string_view text = contents.substr(start, contentEnd - start);
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    if (text.empty())
-        return line;
-    if (text.front() == ';') {
-        line.kind = Kind::Comment;
-    } else if (text.front() == '[') {
-        const std::size_t close = text.find(']');
-        if (close != std::string_view::npos) {
-            line.kind = Kind::Section;
-            line.name = trimBlanks(text.substr(1, close - 1));
-        }
-    } else {
-        const std::size_t equals = text.find('=');
-        if (equals != std::string_view::npos) {
-            line.kind = Kind::Key;
-            line.name = trimBlanks(text.substr(0, equals));
-            line.value = text.substr(equals + 1);
-        }
-    }
-    return line;
-}
-
-std::vector<Line> splitLines(std::string_view contents) {
-    std::vector<Line> lines;
-    std::size_t pos = hasUtf8Bom(contents) ? Utf8Bom.size() : 0;
-    while (pos < contents.size()) {
-        std::size_t breakAt = contents.find_first_of("\r\n", pos);
-        std::size_t contentEnd = breakAt == std::string_view::npos ? contents.size() : breakAt;
-        std::size_t end = contentEnd;
-        if (end < contents.size()) {
-            if (contents[end] == '\r' && end + 1 < contents.size() && contents[end + 1] == '\n')
-                end += 2;
-            else
-                end += 1;
-        }
-        lines.push_back(classify(contents, pos, contentEnd, end));
-        pos = end;
-    }
-    return lines;
-}
-
-// Index of the first section line named `section`, or lines.size().
-std::size_t findSection(const std::vector<Line>& lines, std::string_view section) {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == Kind::Section && sameName(lines[i].name, section))
-            return i;
-    return lines.size();
-}
-
-} // namespace
-
-bool hasUtf8Bom(std::string_view contents) {
-    return contents.starts_with(Utf8Bom);
-}
-
-std::optional<std::string> findValue(std::string_view contents, std::string_view section,
-                                     std::string_view key) {
-    const std::vector<Line> lines = splitLines(contents);
-    for (std::size_t i = findSection(lines, section) + 1; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.kind == Kind::Section)
-            break;
-        if (line.kind != Kind::Key || !sameName(line.name, key))
-            continue;
-        std::string_view value = trimBlanks(line.value);
-        if (isEnclosedInQuotes(value))
-            value = value.substr(1, value.size() - 2);
-        return std::string(value);
-    }
-    return std::nullopt;
-}
-
-std::string storableValue(std::string_view value) {
-    std::string out(value);
-    for (char& c : out)
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    if (!out.empty() && (isBlank(out.front()) || isBlank(out.back()) || isEnclosedInQuotes(out)))
-        out = '"' + out + '"';
-    return out;
-}
-
-std::string readableValue(std::string_view value) {
-    const std::size_t nul = value.find('\0');
-    if (nul != std::string_view::npos)
-        value = value.substr(0, nul);
-    return std::string(value.substr(0, MaxValueLength));
-}
-
-std::string setValue(std::string_view contents, std::string_view section, std::string_view key,
-                     std::string_view value) {
-    const std::string stored = storableValue(value);
-    const std::vector<Line> lines = splitLines(contents);
-    const std::size_t header = findSection(lines, section);
-
-    std::string out;
-    out.reserve(contents.size() + section.size() + key.size() + stored.size() + 8);
-
-    if (header == lines.size()) {
-        out.append(contents);
-        if (!out.empty() && out.back() != '\r' && out.back() != '\n')
-            out.append(LineBreak);
-        out.append("[").append(section).append("]").append(LineBreak);
-        out.append(key).append("=").append(stored).append(LineBreak);
-        return out;
-    }
-
-    std::size_t lastKey = header;
-    for (std::size_t i = header + 1; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.kind == Kind::Section)
-            break;
-        if (line.kind != Kind::Key)
-            continue;
-        if (sameName(line.name, key)) {
-            out.append(contents.substr(0, line.start));
-            out.append(line.name).append("=").append(stored).append(LineBreak);
-            out.append(contents.substr(line.end));
-            return out;
-        }
-        lastKey = i;
-    }
-
-    const Line& after = lines[lastKey];
-    out.append(contents.substr(0, after.end));
-    if (after.end == after.contentEnd)
-        out.append(LineBreak); // the last line of the file had no line break
-    out.append(key).append("=").append(stored).append(LineBreak);
-    out.append(contents.substr(after.end));
-    return out;
-}
-
-std::optional<std::int32_t> parseInteger(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        std::uint64_t value = 0;
-        for (char c : text.substr(2)) {
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
-                return std::nullopt;
-            value = value * 16 + std::uint64_t(digit);
-            if (value > 0xFFFFFFFFull)
-                return std::nullopt;
-        }
-        return std::int32_t(std::uint32_t(value));
-    }
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t(INT32_MAX) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT32_MAX || value < INT32_MIN)
-        return std::nullopt;
-    return std::int32_t(value);
-}
-
-// ---------------------------------------------------------------------------
-// Files
-
-namespace {
+// How long a change waits for another writer's lock before giving up; a
+// writer holds it for one read and one write of the file.
+constexpr auto LockWait = std::chrono::seconds(10);
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -288,11 +69,153 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+bool readAll(int fd, std::string& contents) {
+    contents.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        contents.reserve(std::size_t(st.st_size));
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            contents.clear();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        contents.append(buffer, std::size_t(got));
+        at += got;
+    }
+}
+
+// Temporary files are ".<name>.tmp<pid>-<n>": the name alone tells them
+// from any other file of the folder.
+std::string temporaryPrefix(const std::string& name) {
+    return "." + name + ".tmp";
+}
+
+bool isTemporaryOf(std::string_view entry, const std::string& prefix) {
+    if (!entry.starts_with(prefix) || entry.size() == prefix.size())
+        return false;
+    for (char c : entry.substr(prefix.size()))
+        if (!((c >= '0' && c <= '9') || c == '-'))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that no living writer holds. Runs under the
+// file's lock, so no writer of ours is between creating and locking one.
+void removeDeadTemporaries(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = temporaryPrefix(name);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, prefix))
+            continue;
+        const int fd =
+            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// The old file's extended attributes (access lists, labels, the user's own)
+// on the new one; those the system keeps to itself are skipped.
+void copyAttributes(int from, int to) {
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(std::size_t(size) + 1, '\0');
+    const ssize_t got = ::flistxattr(from, names.data(), names.size() - 1);
+    if (got <= 0)
+        return;
+    for (const char* name = names.data(); name < names.data() + got; name += strlen(name) + 1) {
+        const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(std::size_t(length) + 1);
+        const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+        if (read >= 0 && ::fsetxattr(to, name, value.data(), std::size_t(read), 0) != 0) {
+            // Kept by the system (security labels, trusted names): skipped.
+        }
+    }
+}
+
 std::string temporaryName(const std::string& folder, const std::string& name) {
     static std::atomic<unsigned> counter{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    return folder + "/." + name + ".tmp" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(ticks & 0xFFFFFF);
+    return folder + "/" + temporaryPrefix(name) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++);
+}
+
+// Writes `contents` to a new file beside `target` and renames it over the
+// target; `old` is the locked target's state, whose mode, owner, group and
+// attributes the new file takes.
+bool replaceLocked(const std::string& target, int oldFd, const struct stat& old,
+                   std::string_view contents) {
+    const std::string folder = folderOf(target);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(folder, nameOf(target));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // Held until the rename is done: a later change sees a live writer.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+
+    bool ok = writeAll(fd, contents);
+    if (ok) {
+        // The owner first: changing it may clear set-id bits of the mode.
+        // Not ours to give away, the file stays ours, in the old group when
+        // we belong to it.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither ours to give: the file is ours, in our group.
+        }
+        copyAttributes(oldFd, fd);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    ::close(fd);
+    return true;
+}
+
+// Takes the lock, waiting at most LockWait. A file system without locks
+// (NFS mounted "nolock") is written unlocked rather than not at all.
+bool lockFile(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == ENOLCK || errno == EOPNOTSUPP)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
@@ -303,73 +226,74 @@ ReadStatus readFile(const std::string& path, std::string& contents) {
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return ReadStatus::Failed;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            contents.clear();
-            return ReadStatus::Failed;
-        }
-        if (got == 0)
-            break;
-        contents.append(buffer, std::size_t(got));
-    }
+    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && readAll(fd, contents);
     ::close(fd);
-    return ReadStatus::Ok;
+    return ok ? ReadStatus::Ok : ReadStatus::Failed;
 }
 
-bool replaceFile(const std::string& path, std::string_view contents) {
-    const std::string target = resolveLinks(path);
-    const std::string folder = folderOf(target);
+// ---------------------------------------------------------------------------
+// ProfileFile
 
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
-        return false;
+DecodedText ProfileFile::load() const {
+    std::string contents;
+    if (readFile(path_, contents) != ReadStatus::Ok)
+        contents.clear();
+    return decodeFile(contents);
+}
 
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(folder, nameOf(target));
-        // A new file gets the usual 0666 less the umask; an old file's mode
-        // is copied below.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    exists ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    bool ok = writeAll(fd, contents);
-    if (ok && exists) {
-        // The owner first: changing it may clear set-id bits of the mode.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Not ours to give away: the file stays ours, as any rewrite would.
+bool ProfileFile::update(const std::function<void(Profile&)>& edit) {
+    const std::string target = resolveLinks(path_);
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    for (;;) {
+        // Opening for writing is the permission check: a file the user may
+        // not write, or a missing one in a folder they may not write, stops
+        // here with nothing changed.
+        constexpr int Flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        bool created = false;
+        int fd = ::open(target.c_str(), Flags);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(target.c_str(), Flags | O_CREAT | O_EXCL, 0666);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline)
+                continue; // another copy created it first
         }
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        if (fd < 0)
+            return false;
+        struct stat locked {};
+        struct stat named {};
+        if (!lockFile(fd, deadline) || ::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        // Another copy replaced or removed the file while we waited: lock
+        // the one that stands there now.
+        if (::stat(target.c_str(), &named) != 0 || named.st_dev != locked.st_dev ||
+            named.st_ino != locked.st_ino) {
+            ::close(fd);
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            continue;
+        }
+
+        std::string before;
+        bool ok = readAll(fd, before);
+        bool written = false;
+        if (ok) {
+            removeDeadTemporaries(folderOf(target), nameOf(target));
+            DecodedText decoded = decodeFile(before);
+            Profile profile(decoded.text);
+            edit(profile);
+            decoded.text = profile.text();
+            const std::string after = encodeFile(decoded);
+            if (after != before)
+                ok = written = replaceLocked(target, fd, locked, after);
+        }
+        // A file this change created and did not fill goes again.
+        if (created && !written)
+            ::unlink(target.c_str());
+        ::close(fd);
+        return ok;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -377,11 +301,8 @@ bool replaceFile(const std::string& path, std::string_view contents) {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
-    std::string contents;
-    if (readFile(path_, contents) != ReadStatus::Ok)
-        return std::string(fallback);
-    const std::optional<std::string> value = findValue(contents, section, key);
-    return value ? readableValue(*value) : std::string(fallback);
+    const DecodedText decoded = file_.load();
+    return Profile(decoded.text).read(section, key).value_or(std::string(fallback));
 }
 
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -390,21 +311,11 @@ std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string contents;
-    // A file that exists but cannot be read must not be replaced by one that
-    // holds only this key.
-    if (readFile(path_, contents) == ReadStatus::Failed)
-        return false;
-    return replaceFile(path_, setValue(contents, section, key, value));
+    return file_.update([&](Profile& profile) { profile.set(section, key, value); });
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
     return WriteString(section, key, std::to_string(value));
-}
-
-bool IniFile::IsUtf8() const {
-    std::string contents;
-    return readFile(path_, contents) == ReadStatus::Ok && hasUtf8Bom(contents);
 }
 
 } // namespace ini

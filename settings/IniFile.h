@@ -1,77 +1,56 @@
-// INI files with the rules of the Windows private-profile functions, on raw
-// bytes: the text functions work on a file's contents in memory, IniFile
-// reads and writes one key at a time on disk.
+// The settings file on disk: read whole in one go, and changed by one
+// locked read-modify-write that replaces the file atomically.
 //
-// Reading: section and key names match without regard to ASCII case; the
-// first matching section and, in it, the first matching key count. A line
-// whose first non-blank byte is ';' is a comment. Blanks (space, tab) around
-// a key and inside the brackets of a section name are ignored. The value is
-// the text after the first '=', trimmed of blanks, then one enclosing pair
-// of the same quote (double or single) removed. Lines end in CR LF, LF or CR.
-// A UTF-8 byte-order mark at the start of the file is skipped.
-//
-// Writing: a key's line is replaced where it stands, keeping the file's own
-// spelling of the key; a new key goes right after the last key line of its
-// section (after the section line when it has none); a missing section is
-// added at the end. Every other byte stays as it was. Written lines end in
-// CR LF.
+// Every change takes an exclusive lock (flock) on the settings file itself,
+// checks that the path still names the locked file (another copy may have
+// replaced it meanwhile), reads it, applies all its edits in memory and
+// replaces the file once: a temporary file in the same folder, flushed to
+// disk, given the old file's mode, owner, group and extended attributes
+// where the system allows, then renamed over it. A kill at any instant
+// leaves the old file or the new one. Each temporary file is itself locked
+// by its writer while it exists, so that the next change can tell the
+// leftovers of dead writers and remove them. A file the user may not write
+// is not written, and no temporary file is left behind.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "IniText.h"
+
+#include <functional>
 #include <string>
-#include <string_view>
 
 namespace ini {
-
-// Longest value a read returns: the Windows reading buffer holds 1024 bytes
-// with the terminator.
-inline constexpr std::size_t MaxValueLength = 1023;
-
-// The value of `key` in `section`, untrimmed in length, or nothing when the
-// section or the key is missing.
-std::optional<std::string> findValue(std::string_view contents, std::string_view section,
-                                     std::string_view key);
-
-// The contents with `key` set to `value` (made storable first).
-std::string setValue(std::string_view contents, std::string_view section, std::string_view key,
-                     std::string_view value);
-
-// What a write puts after the '=' so that a read gives `value` back: a value
-// is one line, so CR, LF and NUL become blanks; a value that a read would
-// trim or unquote is wrapped in double quotes.
-std::string storableValue(std::string_view value);
-
-// What a read of `value` (as found by findValue) returns: cut at a NUL byte
-// as a C string would be, then to MaxValueLength bytes.
-std::string readableValue(std::string_view value);
-
-// Decimal with an optional sign, or "0x"/"0X" and up to eight hex digits
-// (taken as a 32-bit pattern); the whole text must be the number and fit in
-// 32 bits. Anything else gives nothing.
-std::optional<std::int32_t> parseInteger(std::string_view text);
-
-// Whether the contents begin with a UTF-8 byte-order mark.
-bool hasUtf8Bom(std::string_view contents);
 
 // Outcome of reading a whole file.
 enum class ReadStatus { Ok, Missing, Failed };
 ReadStatus readFile(const std::string& path, std::string& contents);
 
-// Replaces the file's contents atomically: a temporary file in the same
-// folder, flushed to disk, then renamed over the old one, keeping its
-// permissions and owner. A symbolic link is followed and its target
-// replaced. Returns false when the system refuses; the old file is then
-// untouched.
-bool replaceFile(const std::string& path, std::string_view contents);
-
-// One settings file, opened afresh by every call as the private-profile
-// functions do: no state is kept between calls.
-class IniFile {
+// The settings file at one path. Nothing stays open between calls.
+class ProfileFile {
   public:
-    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& FileName() const { return path_; }
+
+    // The file's text (empty when the file is missing or unreadable).
+    DecodedText load() const;
+
+    // Runs `edit` on the file's current text, under the lock, and writes the
+    // result back in the file's own encoding with one replacement (none
+    // when nothing changed). False when the system refuses: the file is
+    // then as it was.
+    bool update(const std::function<void(Profile&)>& edit);
+
+  private:
+    std::string path_;
+};
+
+// One key at a time, each call a whole read or update of the file, as the
+// private-profile functions work. Texts are the file's own bytes.
+class IniFile {
+  public:
+    explicit IniFile(std::string path) : file_(std::move(path)) {}
+
+    const std::string& FileName() const { return file_.FileName(); }
 
     // `fallback` when the file, the section or the key is missing; a key
     // present with an empty value gives "".
@@ -85,12 +64,8 @@ class IniFile {
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
     bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
-    // Whether the file starts with a UTF-8 byte-order mark (its texts are
-    // then UTF-8 rather than Windows-1252).
-    bool IsUtf8() const;
-
   private:
-    std::string path_;
+    ProfileFile file_;
 };
 
 } // namespace ini

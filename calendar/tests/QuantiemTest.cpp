@@ -1,7 +1,10 @@
+// Day numbers and date-text validation, checked against std::chrono over every date.
 #include "Quantiem.h"
 
+#include <cctype>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace Quantiem;
 namespace chr = std::chrono;
@@ -53,6 +56,19 @@ struct DateCase {
     bool valid;
 };
 
+// Failures and ctest names show the text itself, e.g.
+// "Texts/DateValideTable.Decides/invalid_31_04_2001".
+void PrintTo(const DateCase& c, std::ostream* os) {
+    *os << '"' << c.text << "\" " << (c.valid ? "valid" : "invalid");
+}
+
+std::string dateCaseName(const ::testing::TestParamInfo<DateCase>& info) {
+    std::string name = info.param.valid ? "valid_" : "invalid_";
+    for (const char* p = info.param.text; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + "_" + std::to_string(info.index);
+}
+
 class DateValideTable : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateValideTable, Decides) {
@@ -61,18 +77,16 @@ TEST_P(DateValideTable, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DateValideTable,
-    ::testing::Values(DateCase{"01/04/2001", true}, DateCase{"01/01/1800", true},
-                      DateCase{"29/02/2000", true}, DateCase{"31/12/9999", true},
-                      DateCase{"31/12/1799", false}, DateCase{"29/02/1900", false},
-                      DateCase{"31/04/2001", false}, DateCase{"00/04/2001", false},
-                      DateCase{"12/13/2001", false}, DateCase{"01/00/2001", false},
-                      DateCase{"32/01/2001", false}, DateCase{"__/__/____", false},
-                      DateCase{"0_/04/2001", false}, DateCase{"01/04/200_", false},
-                      DateCase{"01/0_/2001", false}, DateCase{"01/04/20a1", false},
-                      DateCase{"01/04/abcd", false}, DateCase{"01/04/ 2001", false},
-                      DateCase{"01.04.2001", false}, DateCase{"", false},
-                      DateCase{"1/4/2001", false}, DateCase{"01/04/2001 ", false},
-                      DateCase{"01/04/-001", false}));
+    ::testing::Values(
+        DateCase{"01/04/2001", true}, DateCase{"01/01/1800", true}, DateCase{"29/02/2000", true},
+        DateCase{"31/12/9999", true}, DateCase{"31/12/1799", false}, DateCase{"29/02/1900", false},
+        DateCase{"31/04/2001", false}, DateCase{"00/04/2001", false}, DateCase{"12/13/2001", false},
+        DateCase{"01/00/2001", false}, DateCase{"32/01/2001", false}, DateCase{"__/__/____", false},
+        DateCase{"0_/04/2001", false}, DateCase{"01/04/200_", false}, DateCase{"01/0_/2001", false},
+        DateCase{"01/04/20a1", false}, DateCase{"01/04/abcd", false},
+        DateCase{"01/04/ 2001", false}, DateCase{"01.04.2001", false}, DateCase{"", false},
+        DateCase{"1/4/2001", false}, DateCase{"01/04/2001 ", false}, DateCase{"01/04/-001", false}),
+    dateCaseName);
 
 TEST(DateValide, FollowsTheLocaleSeparator) {
     EXPECT_TRUE(DateValide("01.04.2001", '.'));

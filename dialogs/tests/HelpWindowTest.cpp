@@ -48,14 +48,15 @@ TEST_F(HelpWindow, LayoutAsDesigned) {
 TEST_F(HelpWindow, TextHasItsParagraphsAndLinesAndFitsTheMemo) {
     const QString text = help.MoAide->toPlainText();
     const QStringList lines = text.split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.size(), 79);
-    EXPECT_EQ(help.MoAide->document()->blockCount(), 79);
-    EXPECT_EQ(text.split(QStringLiteral("\n\n")).size(), 16);
+    EXPECT_EQ(lines.size(), 83);
+    EXPECT_EQ(help.MoAide->document()->blockCount(), 83);
+    EXPECT_EQ(text.split(QStringLiteral("\n\n")).size(), 17);
     EXPECT_FALSE(text.contains(QStringLiteral("\n\n\n")));
     EXPECT_TRUE(lines.first().contains(QStringLiteral("ZOLVAR")));
     EXPECT_TRUE(text.contains(QStringLiteral("« Nous sommes le »")));
     EXPECT_TRUE(text.contains(QStringLiteral("01/04/2001")));
     EXPECT_TRUE(text.contains(QStringLiteral("F1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Maj+F10")));
     EXPECT_TRUE(text.contains(QStringLiteral("1800")));
     EXPECT_EQ(lines.at(lines.size() - 4), QStringLiteral("Page personnelle : "));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("E-mail : ")));

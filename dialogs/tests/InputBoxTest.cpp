@@ -138,17 +138,43 @@ TEST_F(LimitedField, LongerStoredTextIsKeptWholeAndMayOnlyShrink) {
     EXPECT_EQ(field.text(), QStringLiteral("court"));
 }
 
-TEST_F(LimitedField, PasteThatWouldPassTheLimitIsRefused) {
-    field.setLimit(25);
-    field.setText(QStringLiteral("Zolvar"));
-    QGuiApplication::clipboard()->setText(QString(20, QLatin1Char('y')));
-    field.end(false);
-    field.paste();
-    EXPECT_EQ(field.text(), QStringLiteral("Zolvar"));
-
-    QGuiApplication::clipboard()->setText(QStringLiteral(" !"));
-    field.paste();
-    EXPECT_EQ(field.text(), QStringLiteral("Zolvar !"));
+TEST_F(LimitedField, PasteInsertsTheFirstCharactersThatFit) {
+    struct Case {
+        const char* name;
+        int limit;
+        QString before;
+        int from, selected; // where the paste goes and what it replaces
+        QString pasted;
+        QString after;
+        int cursor;
+    };
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz01234");
+    const QString c40(40, QLatin1Char('c'));
+    const Case cases[] = {
+        {"fits whole", 25, "Zolvar", 6, 0, " !", "Zolvar !", 8},
+        {"31 into an empty label field", 30, "", 0, 0, letters, letters.left(30), 30},
+        {"at the end", 25, "Zolvar", 6, 0, QString(20, 'y'), "Zolvar" + QString(19, 'y'), 25},
+        {"in the middle", 25, "Zolvar", 3, 0, letters, "Zol" + letters.left(19) + "var", 22},
+        {"over a selection", 25, "Zolvar", 0, 3, letters, letters.left(22) + "var", 22},
+        {"refused characters dropped first", 5, "", 0, 0, QString::fromUtf8("a中b→cdef"), "abcde",
+         5},
+        {"a full field takes nothing", 6, "Zolvar", 3, 0, "x", "Zolvar", 3},
+        {"nothing storable takes nothing", 25, "Zolvar", 6, 0, QString::fromUtf8("中文"), "Zolvar",
+         6},
+        {"a longer stored text takes nothing", 30, c40, 5, 0, "x", c40, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.setLimit(c.limit);
+        field.setText(c.before);
+        field.setSelection(c.from, c.selected);
+        if (!c.selected)
+            field.setCursorPosition(c.from);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        field.paste();
+        EXPECT_EQ(field.text(), c.after);
+        EXPECT_EQ(field.cursorPosition(), c.cursor);
+    }
 }
 
 TEST(InsertionAllowed, JudgesWhatIsAddedOnly) {

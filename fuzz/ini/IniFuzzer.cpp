@@ -2,7 +2,7 @@
 // every write reads back as written, and a write changes no byte outside the
 // line of its key (or the lines it adds).
 #include "Cp1252.h"
-#include "IniFile.h"
+#include "IniText.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -46,6 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // The code page round trip holds for any bytes.
     check(cp1252::encode(cp1252::decode(contents)) == contents);
+    // So does the file encoding round trip (UTF-16LE files included).
+    check(ini::encodeFile(ini::decodeFile(contents)) == contents);
+    const std::string utf16 = "\xFF\xFE" + contents;
+    check(ini::encodeFile(ini::decodeFile(utf16)) == utf16);
+
+    // One profile edited step by step gives the bytes that the same edits,
+    // each on the text written by the one before, give.
+    ini::Profile profile(contents);
 
     const int steps = data.ConsumeIntegralInRange(0, 12);
     for (int step = 0; step < steps && data.remaining_bytes() > 0; ++step) {
@@ -59,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::string value = data.ConsumeRandomLengthString(1100);
         const std::string before = contents;
         contents = ini::setValue(before, section, key, value);
+        profile.set(section, key, value);
+        check(profile.text() == contents);
 
         // Reads back as written (line breaks and NULs become blanks).
         std::string expected = value;

@@ -5,6 +5,7 @@
 #include "Unit3.h"
 #include "Vevar.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -22,6 +23,7 @@ class Dialogs : public MainWindowFixture {
     void TearDown() override {
         Form2 = nullptr;
         BtnBottomDlg = nullptr;
+        Form4 = nullptr;
         MainWindowFixture::TearDown();
     }
 
@@ -352,4 +354,111 @@ TEST_F(Dialogs, DoubleClickStartsTheEditOfWhatIsUnderTheMouse) {
         else
             EXPECT_EQ(captions, QStringList{p.expectedCaption}) << p.name;
     }
+}
+
+// A button's underlined letter pressed alone clicks that button while a
+// button of its window has the focus, as Alt and the letter do; in a text
+// field the letter is only typed.
+TEST_F(Dialogs, UnderlinedLetterAloneClicksItsButtonWhileAButtonHasTheFocus) {
+    Form4 = new TForm4(form.get());
+    QObject context;
+    QStringList clicked;
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        QObject::connect(button, &QAbstractButton::clicked, &context,
+                         [&clicked, button] { clicked << button->objectName(); });
+    BtnBottomDlg->TxtSaisie->setText(QString());
+
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        QString expected; // the button clicked; empty: none
+    };
+    const Case cases[] = {
+        {"a on Actualiser", form->Button1, Qt::Key_A, {}, "Button1"},
+        {"A with Shift on Quitter", form->Button2, Qt::Key_A, Qt::ShiftModifier, "Button1"},
+        {"a on the help button", form->BitBtn1, Qt::Key_A, {}, "Button1"},
+        {"Ctrl+A on Actualiser", form->Button1, Qt::Key_A, Qt::ControlModifier, ""},
+        {"a letter no button has", form->Button1, Qt::Key_Z, {}, ""},
+        {"a in a date field", form->MsqDate, Qt::Key_A, {}, ""},
+        {"q on Actualiser", form->Button1, Qt::Key_Q, {}, "Button2"},
+        {"o on Annuler", BtnBottomDlg->BtAnnul, Qt::Key_O, {}, "BtOK"},
+        {"a on OK", BtnBottomDlg->BtOK, Qt::Key_A, {}, "BtAnnul"},
+        {"o in the input field", BtnBottomDlg->TxtSaisie, Qt::Key_O, {}, ""},
+        {"o on Bof", Form4->BitBtn1, Qt::Key_O, {}, "BitBtn1"},
+        {"x on Bof", Form4->BitBtn1, Qt::Key_X, {}, ""},
+        {"o on the help window's OK", Form2->BtnOk, Qt::Key_O, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        QWidget* window = c.focus->window();
+        window->show();
+        QApplication::setActiveWindow(window);
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus);
+        QTest::keyClick(c.focus, c.key, c.held);
+        if (c.expected.isEmpty()) {
+            for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+                EXPECT_FALSE(button->isDown()) << button->objectName().toStdString();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(clicked.isEmpty()) << clicked.join(' ').toStdString();
+        } else {
+            // The button shows itself pressed a moment before it clicks.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, 2000));
+            EXPECT_EQ(clicked, QStringList{c.expected});
+        }
+        for (QWidget* dialog : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(BtnBottomDlg),
+                                static_cast<QWidget*>(Form4)})
+            dialog->hide();
+    }
+    EXPECT_EQ(BtnBottomDlg->TxtSaisie->text(), QStringLiteral("o"));
+    EXPECT_EQ(exitCodes, std::vector<int>{0}) << "q clicked Quitter";
+}
+
+TEST_F(Dialogs, HelpButtonShowsAFocusMarkWhenTabbedTo) {
+    showActive();
+    form->Button2->setFocus();
+    const QImage without = form->BitBtn1->grab().toImage();
+    QTest::keyClick(form->Button2, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->BitBtn1);
+    const QImage with = form->BitBtn1->grab().toImage();
+    ASSERT_EQ(with.size(), without.size());
+    // A dotted rectangle along the edge; the picture inside stays as it was.
+    int marked = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const bool edge = x == 0 || y == 0 || x == with.width() - 1 || y == with.height() - 1;
+            if (!edge)
+                EXPECT_EQ(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+            else if (with.pixel(x, y) != without.pixel(x, y))
+                ++marked;
+        }
+    }
+    const int edgePixels = 2 * (with.width() + with.height()) - 4;
+    EXPECT_GE(marked, edgePixels / 3);
+    EXPECT_LE(marked, edgePixels / 2 + 2);
+}
+
+// Some window managers offer minimise for every window and take the main
+// window along; a secondary window has no minimise, so both come back.
+TEST_F(Dialogs, MinimisedSecondaryWindowComesBackWithTheMainWindow) {
+    Form4 = new TForm4(form.get());
+    showActive();
+    for (QWidget* dialog : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(BtnBottomDlg),
+                            static_cast<QWidget*>(Form4)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        form->setWindowState(Qt::WindowMinimized);
+        dialog->setWindowState(Qt::WindowMinimized);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isMinimized(); }, 2000));
+        EXPECT_FALSE(form->isMinimized());
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->hide();
+    }
+    // The main window alone keeps its minimise.
+    form->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isMinimized());
 }

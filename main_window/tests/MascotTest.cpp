@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -186,6 +187,37 @@ TEST_F(Mascot, FailedHopLeavesTheFigureWhereItWasAndVisible) {
         EXPECT_EQ(mascot->toolTip(), QStringLiteral("Pas trop long ?"));
         EXPECT_TRUE(mascot->isVisible());
     }
+}
+
+TEST_F(Mascot, TheWormKeepsItsOwnRhythmThroughTheHops) {
+    // The frames' delays make one pass of 20.963 s: out for about six
+    // seconds, away for fifteen. A hop hides and shows the figure in the
+    // same instant, which must cost the frame it shows none of its time.
+    std::vector<qint64> comesOut;
+    std::vector<int> hoppedAt;
+    qint64 now = 0;
+    platform::Timer* timers[] = {form->Timer2, &mascot->frameTimer()};
+    while (now < 200000) {
+        platform::Timer* next = nullptr;
+        for (platform::Timer* t : timers)
+            if (t->Enabled() && (!next || t->remainingTime() < next->remainingTime()))
+                next = t;
+        ASSERT_NE(next, nullptr);
+        const int wait = next->remainingTime();
+        clock.advance(wait);
+        now += wait;
+        const int before = mascot->FrameIndex();
+        if (next == form->Timer2)
+            hoppedAt.push_back(before);
+        next->trigger();
+        if (before != 7 && mascot->FrameIndex() == 7)
+            comesOut.push_back(now);
+    }
+    ASSERT_GE(hoppedAt.size(), 6u);
+    EXPECT_GT(std::count(hoppedAt.begin(), hoppedAt.end(), 22), 0) << "a hop while it is away";
+    ASSERT_GE(comesOut.size(), 8u);
+    for (std::size_t i = 1; i < comesOut.size(); ++i)
+        EXPECT_EQ(comesOut[i] - comesOut[i - 1], 20963) << "pass " << i;
 }
 
 // The Vevar window, opened by a double-click on the mascot.

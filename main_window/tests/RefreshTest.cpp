@@ -1,7 +1,10 @@
+// The refresh: count, message, colour schemes, banner pace, invalid-date report, topmost state.
 #include "DateText.h"
 #include "MainWindowFixture.h"
 
 #include <QTest>
+#include <cctype>
+#include <string>
 
 namespace {
 const QColor lime(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0);
@@ -15,6 +18,21 @@ struct SchemeCase {
     const char* message;
     bool near;
 };
+
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+    *os << c.origin << " -> " << c.target;
+}
+
+// e.g. "DaysLeft/RefreshSchemes.MessageColoursAndPace/from_14_12_2000_to_16_12_2000"
+std::string schemeCaseName(const ::testing::TestParamInfo<SchemeCase>& info) {
+    std::string name = "from_";
+    for (const char* p = info.param.origin; *p; ++p)
+        name += std::isdigit(static_cast<unsigned char>(*p)) ? *p : '_';
+    name += "_to_";
+    for (const char* p = info.param.target; *p; ++p)
+        name += std::isdigit(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
 class RefreshSchemes : public MainWindowFixture,
                        public ::testing::WithParamInterface<SchemeCase> {};
@@ -48,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         SchemeCase{"28/02/1900", "01/03/1900", "Nombre de jour avant le jour J = 1 ...", true},
         SchemeCase{"14/12/2000", "01/04/2001", "Nombre de jours avant le jour J = 108 ...", false},
         SchemeCase{"01/01/1800", "31/12/9999", "Nombre de jours avant le jour J = 2994987 ...",
-                   false}));
+                   false}),
+    schemeCaseName);
 
 TEST_F(Refresh, InvalidDateIsReportedOnceAndChangesNothingElse) {
     struct Case {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <functional>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -370,6 +371,43 @@ TEST_F(AnimatorTest, HiddenItNeitherDrawsNorMovesOn) {
     EXPECT_EQ(animator->FrameIndex(), 12);
     tick();
     EXPECT_EQ(animator->FrameIndex(), 13);
+}
+
+TEST_F(AnimatorTest, HiddenAndShownAgainTheFrameGoesOnForWhatWasLeft) {
+    struct Case {
+        const char* name;
+        int spentBefore;                   // ms of frame 12's 500 before hiding
+        std::function<void()> whileHidden; // besides time passing
+        int left;                          // ms of the frame after showing
+        int frameAfter;
+    };
+    const Case cases[] = {
+        {"paused", 200, [] {}, 300, 12},
+        {"paused at once", 0, [] {}, 500, 12},
+        {"a new frame is timed anew", 200, [this] { animator->setFrameIndex(14); }, 500, 14},
+        {"stopped and started again", 200,
+         [this] {
+             animator->setAnimate(false);
+             animator->setAnimate(true);
+         },
+         500, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        animator->setFrameIndex(12);
+        clock.advance(c.spentBefore);
+        animator->setVisible(false);
+        clock.advance(60000);
+        c.whileHidden();
+        animator->setVisible(true);
+        EXPECT_EQ(animator->FrameIndex(), c.frameAfter);
+        EXPECT_EQ(timer().remainingTime(), c.left);
+        clock.advance(c.left);
+        tick();
+        EXPECT_EQ(animator->FrameIndex(), c.frameAfter + 1);
+        // The next frame has its whole delay.
+        EXPECT_EQ(timer().remainingTime(), kDelays[std::size_t(c.frameAfter + 1)] * 10);
+    }
 }
 
 TEST_F(AnimatorTest, DrawsTheFrameUnscaledWithTheWindowShowingThrough) {

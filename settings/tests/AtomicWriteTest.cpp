@@ -67,13 +67,12 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
             FAIL() << "torn file after kill " << round << ", " << left->size() << " bytes";
         const std::optional<std::string> value = ini::findValue(*left, "TForm1", "Label1_Caption");
         ASSERT_TRUE(value == valueA || value == valueB);
-
-        // A kill between creating and renaming the temporary file leaves it
-        // behind; clear them so the folder stays small.
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            if (entry.path().filename().string().starts_with(".Zolvar.ini.tmp"))
-                std::filesystem::remove(entry.path());
     }
+    // A kill between creating and renaming the temporary file leaves it
+    // behind; each write removes those of dead writers, the next one too.
+    ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "Label1_Caption", valueB));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename(), "Zolvar.ini");
     EXPECT_EQ(sawA + sawB, kills);
     // Both contents were seen, so the kills did land while writing.
     EXPECT_GT(sawA, 0);

@@ -13,6 +13,26 @@ TEST(Cp1252, EveryByteRoundTrips) {
     EXPECT_EQ(cp1252::encode(text), all);
 }
 
+// One answer for every byte: its character is storable unless it would end
+// the value's line, and it writes back as the same byte.
+TEST(Cp1252, EveryByteCharacterIsStorableButLineEnds) {
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const std::u32string text = cp1252::decode(std::string(1, char(byte)));
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_TRUE(cp1252::encodable(text[0]));
+        EXPECT_EQ(cp1252::storable(text[0]), byte != 0 && byte != '\r' && byte != '\n');
+        EXPECT_EQ(cp1252::encode(text), std::string(1, char(byte)));
+    }
+    // The Latin-1 controls that the code page replaced, and what lies
+    // beyond it, cannot be stored.
+    for (char32_t other :
+         {U'\u0080', U'\u0099', U'\u009f', U'\u0100', U'\u4E2D', U'\U0001F600', U'\uFFFD'}) {
+        EXPECT_FALSE(cp1252::encodable(other)) << unsigned(other);
+        EXPECT_FALSE(cp1252::storable(other)) << unsigned(other);
+    }
+}
+
 TEST(Cp1252, DecodesTheWindowsCharacters) {
     struct Case {
         unsigned char byte;

@@ -214,10 +214,13 @@ TEST_F(FormStorageTest, PositionOffEveryScreenComesBackOntoThePrimaryOne) {
         EXPECT_TRUE(area.contains(form.frameGeometry()))
             << form.frameGeometry().x() << "," << form.frameGeometry().y();
     }
-    // Partly on screen is left alone.
+    // Wholly on screen is left alone; a top edge above the screen comes back.
+    writeFile("[TForm1]\r\nNormPos=10,20\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(form.pos(), QPoint(10, 20));
     writeFile("[TForm1]\r\nNormPos=-100,-50\r\n");
     storage->RestoreFormPlacement();
-    EXPECT_EQ(form.pos(), QPoint(-100, -50));
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
 }
 
 TEST_F(FormStorageTest, FlagsAndMinimisedPositionAreWrittenBackAsRead) {
@@ -293,7 +296,9 @@ TEST_F(FormStorageTest, SaveKeepsEveryByteItDoesNotOwn) {
     EXPECT_EQ(after, expected);
 }
 
-TEST_F(FormStorageTest, RefusedWriteShowsTheBoxAndStopsAtThatKey) {
+TEST_F(FormStorageTest, RefusedWriteShowsTheBoxAndWritesNothing) {
+    const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
+    writeFile(before);
     storage->RestoreFormPlacement();
     label->spoil = path;
     storage->SaveFormPlacement();
@@ -304,18 +309,16 @@ TEST_F(FormStorageTest, RefusedWriteShowsTheBoxAndStopsAtThatKey) {
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ne peut écrire dans ") + shownPath + ".");
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(storage->Saved());
-    // Keys up to the target date were written; the label and title were not.
-    const ini::IniFile written(path + ".before");
-    EXPECT_EQ(written.ReadString("TForm1", "MsqDepart_Text", "?"), "01/04/2001");
-    EXPECT_EQ(written.ReadString("TForm1", "Label3_Caption", "?"), "?");
-    EXPECT_EQ(written.ReadString("TForm1", "Label1_Caption", "?"), "?");
+    // The whole file is written in one go, or not at all.
+    EXPECT_EQ(TempFolder::read(path + ".before"), before);
 
-    // The destruction tries once more, and fails at the first key.
+    // The destruction tries once more, and is refused again.
     storage->SaveAtDestruction();
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, boxes.shown[0].text);
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_TRUE(std::filesystem::is_empty(path));
 }
 
 TEST_F(FormStorageTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarks) {
@@ -334,6 +337,72 @@ TEST_F(FormStorageTest, FileWithUtf8MarkIsReadAndWrittenInUtf8) {
     storage->SaveFormPlacement();
     EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
               "\xC3\x89t\xC3\xA9 \xE4\xB8\xAD");
+}
+
+std::string utf16le(const QString& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(FormStorageTest, FileInUtf16IsReadAndWrittenInUtf16) {
+    const QString before = QStringLiteral("; à garder\r\n[TForm1]\r\nLabel3_Caption=Prévue €\r\n");
+    writeFile(utf16le(before));
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(label->text(), QStringLiteral("Prévue €"));
+    title->setText(QStringLiteral("Été 中 😀"));
+    storage->SaveFormPlacement();
+
+    // The ten writes on the same text in UTF-8, then all of it in UTF-16LE.
+    std::string expected = "\xEF\xBB\xBF" + before.toStdString();
+    const std::pair<std::string, std::string> keys[] = {
+        {"Flags", "0"},
+        {"ShowCmd", "1"},
+        {sizeKey("MinMaxPos"), "-1,-1,-1,-1"},
+        {"MinMaxPos", "-1,-1,-1,-1"},
+        {sizeKey("NormPos"), normPos()},
+        {"NormPos", normPos()},
+        {"Visible", "0"},
+        {"MsqDepart_Text", "01/04/2001"},
+        {"Label3_Caption", "Prévue €"},
+        {"Label1_Caption", "Été 中 😀"},
+    };
+    for (const auto& [key, value] : keys)
+        expected = ini::setValue(expected, "TForm1", key, value);
+    EXPECT_EQ(fileBytes(), utf16le(QString::fromStdString(expected.substr(3))));
+
+    // Read back as it was written.
+    title->setText(DesignTitle);
+    storage->RestoreFormPlacement();
+    EXPECT_EQ(title->text(), QStringLiteral("Été 中 😀"));
+}
+
+// Start and close cycles, each with a fresh window as a new run has: the
+// stored normal rectangle comes back unchanged, maximised or not.
+TEST_F(FormStorageTest, NormalRectangleNeverDriftsWhateverTheShowCommand) {
+    for (const char* showCmd : {"1", "2", "3"}) {
+        SCOPED_TRACE(showCmd);
+        writeFile("[TForm1]\r\nShowCmd="s + showCmd + "\r\nNormPos=145,126\r\n");
+        std::string first;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            QWidget window;
+            window.setGeometry(120, 80, 300, 200);
+            FormStorage store(&window, QStringLiteral("TForm1"));
+            store.IniFileName = QString::fromStdString(path);
+            store.RestoreFormPlacement();
+            window.show();
+            QApplication::processEvents();
+            store.SaveFormPlacement();
+            const std::string saved = ini::IniFile(path).ReadString("TForm1", "NormPos", "?");
+            EXPECT_TRUE(saved.starts_with("145,126,")) << saved;
+            if (cycle == 0)
+                first = saved;
+            EXPECT_EQ(saved, first) << cycle;
+        }
+    }
 }
 
 TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {

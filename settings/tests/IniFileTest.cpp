@@ -47,7 +47,9 @@ TEST(IniRead, FollowsThePrivateProfileRules) {
         {"comment", "[S]\r\n;k=1\r\n", "S", "k", Fallback},
         {"indented comment", "[S]\r\n \t; k=1\r\nk=2\r\n", "S", "k", "2"},
         {"line without equals sign", "[S]\r\nk\r\nk=2\r\n", "S", "k", "2"},
-        {"bracket without its end is no section", "[S\r\nk=1\r\n", "S", "k", Fallback},
+        {"section line without its closing bracket", "[S\r\nk=1\r\n", "S", "k", "1"},
+        {"unclosed section name trimmed", "[ S \t\r\nk=1\r\n", "S", "k", "1"},
+        {"unclosed section ends the one before", "[S]\r\n[T\r\nk=1\r\n", "S", "k", Fallback},
         {"LF line ends", "[A]\nk=1\n[S]\nk=2\n", "S", "k", "2"},
         {"CR line ends", "[A]\rk=1\r[S]\rk=2\r", "S", "k", "2"},
         {"mixed line ends", "[A]\r\nk=1\r[S]\nk=2\r\n", "S", "k", "2"},
@@ -148,6 +150,7 @@ TEST(IniWrite, ChangesOnlyTheKeysLine) {
         {"outer blanks kept by quotes", "[S]\r\n", "k", " a ", "[S]\r\nk=\" a \"\r\n"},
         {"quoted value kept by quotes", "[S]\r\n", "k", "'x'", "[S]\r\nk=\"'x'\"\r\n"},
         {"empty value", "[S]\r\nk=1\r\n", "k", "", "[S]\r\nk=\r\n"},
+        {"key of a section line without its bracket", "[S\r\nk=1\r\n", "k", "2", "[S\r\nk=2\r\n"},
     };
     TempFolder folder;
     const std::string path = folder.file("z.ini");

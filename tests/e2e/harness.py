@@ -124,6 +124,7 @@ class Session:
         self._pids = {}  # window id -> _NET_WM_PID
         self._mapped = set()  # characters given a key of their own by type()
         self._logs = []  # open log files, closed with the session
+        self._copies = []  # further copies of the program (start_copy)
 
     # -- lifecycle --------------------------------------------------------
 
@@ -226,7 +227,19 @@ class Session:
             start_new_session=True, preexec_fn=_die_with_parent)
         return self.app
 
+    def start_copy(self):
+        """Starts one more copy of the program from the same folder, beside
+        the one in self.app; it is ended with the session."""
+        copy = subprocess.Popen(
+            [self.program], cwd=self.folder, env=self.env,
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
+            start_new_session=True, preexec_fn=_die_with_parent)
+        self._copies.append(copy)
+        return copy
+
     def close(self, keep=False):
+        for copy in getattr(self, "_copies", []):
+            _end(copy)
         if self.app is not None and self.app.poll() is None:
             _end(self.app)
         for process in reversed(self._helpers):
@@ -361,40 +374,53 @@ class Session:
         match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
         return int(match.group(1), 16) or None if match else None
 
-    def program_windows(self):
-        """The program's managed windows, bottom to top of the stacking order."""
+    def _pid_of(self, window):
+        """The window's _NET_WM_PID (cached), or None while it has none."""
+        if window not in self._pids:
+            prop = self._run(["xprop", "-id", str(window), "_NET_WM_PID"], check=False)
+            numbers = re.findall(r"= (\d+)", prop)
+            if not numbers:
+                return None  # not set yet: ask again at the next poll
+            self._pids[window] = int(numbers[0])
+        return self._pids[window]
+
+    def _transient_for(self, window):
+        """The window the given one is transient for (WM_TRANSIENT_FOR), or None."""
+        out = self._run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], check=False)
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+        return int(match.group(1), 16) if match else None
+
+    def _stacking(self):
         out = self._run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
-        ids = [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
-        mine = []
-        for w in ids:
-            if w not in self._pids:
-                prop = self._run(["xprop", "-id", str(w), "_NET_WM_PID"], check=False)
-                numbers = re.findall(r"= (\d+)", prop)
-                if not numbers:
-                    continue  # not set yet: ask again at the next poll
-                self._pids[w] = int(numbers[0])
-            if self.app is not None and self._pids[w] == self.app.pid:
-                mine.append(w)
-        return mine
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[-1])]
+
+    def program_windows(self):
+        """The managed windows of the program (and of its copies), bottom to
+        top of the stacking order."""
+        ours = {p.pid for p in [self.app, *getattr(self, "_copies", [])] if p is not None}
+        return [w for w in self._stacking() if self._pid_of(w) in ours]
 
     def wait_focus(self, window=None, timeout=DEFAULT_TIMEOUT):
-        """Waits until the window (by default the program's topmost one, where
-        a user's keys would go) holds both the X focus and the window
-        manager's activation; returns it. Keys sent before that are lost or
-        go elsewhere (an Alt+F4 that openbox drops, for one)."""
+        """Waits until the window holds both the X focus and the window
+        manager's activation, and returns it. Without a window: until the
+        focused window is the active one and no window of its program stands
+        over it as its box (a box the program just opened takes the keys,
+        not the window under it). Keys sent before that are lost or go elsewhere (an
+        Alt+F4 that openbox drops, for one)."""
         seen = {}
 
         def holds():
+            focus, active = self._focus_now(), self.active_window()
             target = window
-            if target is None:
-                stack = self.program_windows()
-                target = stack[-1] if stack else None
-            seen.update(target=target, focus=self._focus_now(), active=self.active_window())
-            if target is None and not self.running():
-                raise HarnessError(f"zolvar ended (code {self.app.returncode}) "
-                                   "while a key was waiting for its window")
-            return target if target is not None and seen["focus"] == target == seen["active"] \
-                else None
+            if target is None and focus is not None and focus == active:
+                # A box of the focused window's program that stands over it
+                # (transient for it) is where the keys must go.
+                pid = self._pid_of(focus)
+                owned = [w for w in self._stacking() if w != focus and pid is not None
+                         and self._pid_of(w) == pid and self._transient_for(w) == focus]
+                target = owned[-1] if owned else focus
+            seen.update(target=target, focus=focus, active=active)
+            return target if target is not None and focus == target == active else None
 
         try:
             return wait_until(holds, timeout, what="the window to hold the focus")
@@ -477,8 +503,9 @@ def with_ini(text):
     return mark
 
 
-def main(namespace):
-    """Runs every test_* function of a script, each with a fresh Session."""
+def main(namespace, session_class=Session):
+    """Runs every test_* function of a script, each with a fresh Session (or
+    a fresh session_class, a Session of the script's own)."""
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/zolvar", file=sys.stderr)
         sys.exit(2)
@@ -490,7 +517,7 @@ def main(namespace):
     for name, test in tests:
         started = time.monotonic()
         try:
-            with Session(binary, ini_text=getattr(test, "ini_text", None)) as session:
+            with session_class(binary, ini_text=getattr(test, "ini_text", None)) as session:
                 test(session)
             print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
         except Exception:

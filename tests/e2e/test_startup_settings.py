@@ -108,5 +108,36 @@ def test_sigterm_saves_without_date_check(session):
     assert b"Visible=1\r\n" in raw
 
 
+@harness.with_ini("[TForm1]\nLabel1_Caption=\n")
+def test_empty_stored_title_gives_an_empty_title_bar(session):
+    def main_window():
+        out = session.tool(["xdotool", "search", "--onlyvisible", "--pid", str(session.app.pid)],
+                           check=False)
+        return [int(w) for w in out.split()]
+    main = harness.wait_until(main_window, what="the main window")[0]
+    session.wait_above(main)
+    # Qt would name the window after the application ("Zolvar").
+    names = session.tool(["xprop", "-id", str(main), "WM_NAME", "_NET_WM_NAME"]).splitlines()
+    assert len(names) == 2 and all(" = " in line for line in names), names
+    assert [line.split(" = ", 1)[1].strip('"') for line in names] == ["", ""], names
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    assert "Label1_Caption=\n" in session.read_ini()
+
+
+@harness.with_ini("[TForm1]\nShowCmd=3\nNormPos=300,200,672,404\n")
+def test_maximised_show_state_never_moves_the_stored_place(session):
+    for cycle in range(3):
+        if cycle:
+            session.start_app()
+        main = session.window(MAIN)
+        session.wait_above(main)
+        session.close_window(main)
+        assert session.wait_exit() == 0
+        norm = [line for line in session.read_ini().splitlines() if line.startswith("NormPos=")]
+        assert norm and norm[0].startswith("NormPos=300,200,"), (cycle, norm)
+
+
 if __name__ == "__main__":
     harness.main(globals())

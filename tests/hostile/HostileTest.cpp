@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -206,22 +208,64 @@ TEST_F(Hostile, SettingsPathsOfEveryKind) {
     EXPECT_EQ(platform::windowCaption(form.get()), QStringLiteral("Par le lien"));
 }
 
-TEST_F(Hostile, ReadOnlyFolderIsReported) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, which writes into read-only folders; the folder "
-                        "that is a file in SettingsPathsOfEveryKind covers the refused write";
-    const QString folder = dir.filePath(QStringLiteral("lecture-seule"));
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/zolvar.ini");
-    writeBytes(path, "[TForm1]\r\nLabel1_Caption=Avant\r\n");
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    start(path);
-    form->Button2Click();
-    closeWindow();
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_FALSE(boxes.shown.empty());
-    EXPECT_TRUE(readBytes(path).contains("Label1_Caption=Avant"));
+// Run as an ordinary user ("nobody" when the tests run as root, as CI
+// does, since root writes anything): a read-only settings file, and a file
+// in a read-only folder, are reported at the close and again at the
+// destruction, and left untouched.
+TEST_F(Hostile, NotWritableSettingsAreReportedTwiceAndLeftUntouched) {
+    constexpr uid_t Nobody = 65534;
+    constexpr gid_t NoGroup = 65534;
+    const bool root = ::geteuid() == 0;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther);
+    const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
+    struct Case {
+        const char* name;
+        QFileDevice::Permissions folder;
+        QFileDevice::Permissions file;
+    };
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const Case cases[] = {
+        {"read-only file", rx | QFileDevice::WriteOwner, QFileDevice::ReadOwner},
+        {"read-only folder", rx, QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name).replace(' ', '-'));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/zolvar.ini");
+        writeBytes(path, before);
+        QFile::setPermissions(path, c.file);
+        QFile::setPermissions(folder, c.folder);
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), Nobody, NoGroup), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, NoGroup), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0))
+                ::_exit(100);
+            start(path);
+            form->Button2Click();
+            closeWindow();
+            const QString refused = QStringLiteral("Ne peut écrire dans ") + path + ".";
+            int shown = 0;
+            for (const auto& box : boxes.shown)
+                shown += box.title == QStringLiteral("Zolvar") && box.text == refused;
+            ::_exit(exitCodes == std::vector<int>{0} ? shown : 50 + shown);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "refusals shown (50 and more: no exit code 0)";
+        QFile::setPermissions(folder, rx | QFileDevice::WriteOwner);
+        EXPECT_EQ(readBytes(path).toStdString(), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("zolvar.ini")});
+    }
 }
 
 TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {

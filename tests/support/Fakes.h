@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace fakes {
@@ -101,10 +103,22 @@ class ScriptedRandom final : public platform::RandomSource {
     uint32_t state_ = 1;
 };
 
-// Starts no real timer: the tests deliver every tick with Timer::trigger().
+// Starts no real timer: the tests deliver every tick with Timer::trigger(),
+// and the time left in a period is read from the clock service.
 class DrivenTimers final : public platform::TimerStarter {
   public:
-    void start(QTimer&, int) override {}
+    void start(QTimer& timer, int) override { begun_[&timer] = platform::services().clock->now(); }
+    void ticked(QTimer& timer) override { begun_[&timer] = platform::services().clock->now(); }
+    int remaining(const QTimer& timer, int milliseconds) const override {
+        const auto begun = begun_.find(&timer);
+        if (begun == begun_.end())
+            return milliseconds;
+        const qint64 passed = begun->second.msecsTo(platform::services().clock->now());
+        return int(std::clamp<qint64>(milliseconds - passed, 0, milliseconds));
+    }
+
+  private:
+    std::map<const QTimer*, QDateTime> begun_;
 };
 
 // Installs every fake, drives all timers by hand and pins the French locale.

@@ -1,0 +1,74 @@
+// The settings file of 100,000 lines: what a start-up (one read, one parse,
+// the thirteen look-ups of a restore) and a close (one locked update with the
+// ten keys, one replacement) cost.
+#include "IniFile.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char* const SavedKeys[] = {
+    "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
+    "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
+
+// A file of `lines` lines of other sections' keys, the program's section
+// last, so that every look-up walks the whole file.
+class LargeFile {
+  public:
+    explicit LargeFile(int lines) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zolvar-bench-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string(".");
+        path_ = folder_ + "/zolvar.ini";
+        std::string text = "[Other]\r\n";
+        for (int i = 0; i < lines; ++i)
+            text += "key" + std::to_string(i) + "=some value of an ordinary length " +
+                    std::to_string(i) + "\r\n";
+        text += "[TForm1]\r\n";
+        for (const char* key : SavedKeys)
+            text += std::string(key) + "=1\r\n";
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~LargeFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string folder_;
+    std::string path_;
+};
+
+void StartupRead(benchmark::State& state) {
+    const LargeFile file(int(state.range(0)));
+    for (auto _ : state) {
+        const ini::Profile profile(ini::ProfileFile(file.path()).load().text);
+        // Flags, ShowCmd, both pairs of placement keys, the three texts.
+        for (const char* key : SavedKeys)
+            benchmark::DoNotOptimize(profile.read("TForm1", key));
+    }
+}
+BENCHMARK(StartupRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void CloseSave(benchmark::State& state) {
+    const LargeFile file(int(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        ini::ProfileFile(file.path()).update([round](ini::Profile& profile) {
+            for (const char* key : SavedKeys)
+                profile.set("TForm1", key, std::to_string(round));
+        });
+    }
+}
+BENCHMARK(CloseSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

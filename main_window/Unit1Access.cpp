@@ -1,0 +1,116 @@
+// What keyboard-only and screen-reader users get on the main window beyond
+// Qt's defaults.
+#include "Unit1Access.h"
+
+#include "Accessible.h"
+#include "Unit1.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <array>
+
+namespace {
+
+// The features a mouse user starts with a double-click, each with the
+// control that offers it, in the order of the keyboard menu.
+struct Feature {
+    const char* entry; // UTF-8, "&" before the menu's letter
+    QWidget* (*owner)(TForm1*);
+    void (TForm1::*run)();
+};
+const std::array<Feature, 3> kFeatures{{
+    {"Modifier le &libellé", [](TForm1* f) -> QWidget* { return f->Label3; },
+     &TForm1::Label3DblClick},
+    {"Modifier le &titre", [](TForm1* f) -> QWidget* { return f; }, &TForm1::FormDblClick},
+    {"Ouvrir &Vevar", [](TForm1* f) -> QWidget* { return f->RxGIFAnimator1; },
+     &TForm1::RxGIFAnimator1DblClick},
+}};
+
+QString actionName(const Feature& feature) {
+    return QString::fromUtf8(feature.entry).remove(QLatin1Char('&'));
+}
+
+void showFeatureMenu(TForm1* form) {
+    QMenu menu(form);
+    menu.setObjectName(QStringLiteral("FeatureMenu"));
+    for (std::size_t i = 0; i < kFeatures.size(); ++i)
+        menu.addAction(QString::fromUtf8(kFeatures[i].entry))->setData(int(i));
+    QWidget* anchor = form->focusWidget();
+    if (!anchor || (anchor != form && !form->isAncestorOf(anchor)))
+        anchor = form;
+    const QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    // Run after the menu has closed, as the double-click would.
+    if (chosen)
+        (form->*kFeatures[std::size_t(chosen->data().toInt())].run)();
+}
+
+// The keys a mouse-free user has for what needs the mouse elsewhere.
+class KeyboardAccess : public QObject {
+  public:
+    explicit KeyboardAccess(TForm1* form) : QObject(form), form_(form) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ContextMenu) {
+            // The menu key as the platform reports it: the same menu, not
+            // the date field's own.
+            if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard)
+                return false;
+            showFeatureMenu(form_);
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+            (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            showFeatureMenu(form_);
+            return true;
+        }
+        // Enter presses the focused button, as in the dialogs.
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            modifiers == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    TForm1* form_;
+};
+
+} // namespace
+
+QStringList featureMenuEntries() {
+    QStringList entries;
+    for (const Feature& feature : kFeatures)
+        entries << QString::fromUtf8(feature.entry);
+    return entries;
+}
+
+void makeAccessible(TForm1* form) {
+    for (const Feature& feature : kFeatures) {
+        const auto run = feature.run;
+        platform::addAccessibleAction(feature.owner(form), actionName(feature),
+                                      [form, run] { (form->*run)(); });
+    }
+
+    auto* keys = new KeyboardAccess(form);
+    form->installEventFilter(keys);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1})
+        control->installEventFilter(keys);
+
+    form->Label2->setBuddy(form->MsqDate);
+    form->Label3->setBuddy(form->MsqDepart);
+    form->defil->setStatus(true);
+
+    platform::describeWithTooltip(form, form->accessibleDescription());
+    for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        platform::describeWithTooltip(control, control->accessibleDescription());
+}

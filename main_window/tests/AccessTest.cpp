@@ -1,0 +1,242 @@
+// The main window without a mouse and through a screen reader: the keyboard
+// menu, Enter on the buttons, the accessible actions, descriptions that
+// carry the tooltips, and what is announced after a refresh.
+#include "../../dialogs/tests/ModalDriver.h"
+#include "Aide.h"
+#include "MainWindowFixture.h"
+#include "Unit1Access.h"
+#include "Unit3.h"
+#include "Vevar.h"
+
+#include <QAccessible>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QAccessibleActionInterface* actionsOf(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->actionInterface();
+}
+
+} // namespace
+
+class Access : public MainWindowFixture {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        Form2 = new TForm2(form.get());
+        BtnBottomDlg = new TBtnBottomDlg(form.get());
+        Form4 = new TForm4(form.get());
+        boxes.shown.clear();
+        showActive();
+    }
+    void TearDown() override {
+        Form2 = nullptr;
+        BtnBottomDlg = nullptr;
+        Form4 = nullptr;
+        MainWindowFixture::TearDown();
+    }
+
+    // Presses a key in `widget` and returns the entries of the popup menu it
+    // opens, choosing the entry `choose` (none: Escape).
+    QStringList menuAfter(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                          const QString& choose = {}) {
+        QStringList entries;
+        // Ends with this call, whether a menu came or not.
+        QTimer inMenu;
+        inMenu.setSingleShot(true);
+        QObject::connect(&inMenu, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                entries << action->text();
+                if (action->text() == choose)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        inMenu.start(0);
+        widget->setFocus();
+        QTest::keyClick(widget, key, modifiers);
+        return entries;
+    }
+
+    // The captions of the modal windows that `action` opens, each closed at once.
+    QStringList windowsOpenedBy(const std::function<void()>& action) {
+        QStringList captions;
+        ModalDriver driver([&](QDialog* d) {
+            captions << windowCaption(d);
+            d->done(kModalCancel);
+        });
+        action();
+        // Accessible actions run once the tool has had its answer.
+        QDeadlineTimer deadline(2000);
+        while (captions.isEmpty() && boxes.shown.empty() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return captions;
+    }
+};
+
+TEST_F(Access, MenuKeyAndShiftF10OfferTheDoubleClickFeatures) {
+    const QStringList expected{QStringLiteral("Modifier le &libellé"),
+                               QStringLiteral("Modifier le &titre"),
+                               QStringLiteral("Ouvrir &Vevar")};
+    EXPECT_EQ(featureMenuEntries(), expected);
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Menu in the target date", form->MsqDepart, Qt::Key_Menu, Qt::NoModifier},
+        {"Shift+F10 on Actualiser", form->Button1, Qt::Key_F10, Qt::ShiftModifier},
+        {"Menu on ?", form->BitBtn1, Qt::Key_Menu, Qt::NoModifier},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menuAfter(c.focus, c.key, c.modifiers), expected) << c.name;
+    // A plain F10 opens nothing.
+    EXPECT_TRUE(menuAfter(form->Button1, Qt::Key_F10, Qt::NoModifier).isEmpty());
+
+    // An entry does what the double-click does.
+    struct Choice {
+        QString entry;
+        QString caption;
+    };
+    const Choice choices[] = {
+        {expected[0], QStringLiteral("Saisie du libellé date")},
+        {expected[1], QStringLiteral("Saisie du titre de la fenêtre")},
+        {expected[2], QStringLiteral("Vevar")},
+    };
+    for (const Choice& c : choices) {
+        const QStringList opened =
+            windowsOpenedBy([&] { menuAfter(form->MsqDepart, Qt::Key_Menu, {}, c.entry); });
+        EXPECT_EQ(opened, QStringList{c.caption}) << c.entry.toStdString();
+    }
+}
+
+TEST_F(Access, EnterAndKeypadEnterPressTheFocusedButton) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
+        form->Button1->setFocus();
+        QTest::keyClick(form->Button1, key, modifiers);
+        EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jour avant le jour J = 1 ...")) << key;
+        setDates(QStringLiteral("14/12/2000"), QStringLiteral("24/12/2000"));
+        QTest::keyClick(form->Button1, key, modifiers);
+        EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 10 ...")) << key;
+
+        form->BitBtn1->setFocus();
+        EXPECT_EQ(windowsOpenedBy([&] { QTest::keyClick(form->BitBtn1, key, modifiers); }),
+                  QStringList{QStringLiteral("Aide de Zolvar")})
+            << key;
+    }
+    // On Quitter it closes the window.
+    form->Button2->setFocus();
+    QTest::keyClick(form->Button2, Qt::Key_Return);
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(Access, AccessibleActionsDoWhatTheDoubleClickDoesGuardIncluded) {
+    struct Case {
+        QWidget* widget;
+        QString action;
+        QString caption;
+    };
+    const Case cases[] = {
+        {form->Label3, QStringLiteral("Modifier le libellé"),
+         QStringLiteral("Saisie du libellé date")},
+        {form.get(), QStringLiteral("Modifier le titre"),
+         QStringLiteral("Saisie du titre de la fenêtre")},
+        {form->RxGIFAnimator1, QStringLiteral("Ouvrir Vevar"), QStringLiteral("Vevar")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(actionsOf(c.widget)->actionNames().contains(c.action));
+        EXPECT_EQ(windowsOpenedBy([&] { actionsOf(c.widget)->doAction(c.action); }),
+                  QStringList{c.caption});
+    }
+    // With an invalid date only the report comes.
+    form->MsqDepart->setText(QStringLiteral("31/04/2031"));
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        EXPECT_TRUE(windowsOpenedBy([&] { actionsOf(c.widget)->doAction(c.action); }).isEmpty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/04/2031 n'est pas une date valide"));
+    }
+}
+
+TEST_F(Access, DescriptionsCarryTheCurrentTooltip) {
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
+    form->Button1Click();
+    EXPECT_TRUE(form->RxGIFAnimator1->accessibleDescription().endsWith(
+        QStringLiteral("Info-bulle : Youpi !!!")));
+    random.script.push_back(2);
+    form->Timer2->trigger();
+    EXPECT_TRUE(form->RxGIFAnimator1->accessibleDescription().endsWith(
+        QStringLiteral("Info-bulle : Hé ho !")))
+        << form->RxGIFAnimator1->accessibleDescription().toStdString();
+    EXPECT_TRUE(form->RxGIFAnimator1->accessibleDescription().startsWith(
+        QStringLiteral("Ver animé qui change de place")));
+
+    // The window's hint names today; its lines become one sentence.
+    EXPECT_FALSE(form->toolTip().isEmpty());
+    EXPECT_TRUE(form->accessibleDescription().endsWith(form->toolTip().simplified()));
+    EXPECT_TRUE(form->Button1->accessibleDescription().endsWith(
+        QStringLiteral("Info-bulle : Actualiser si changement de date d'origine ou de date du "
+                       "jour 'J'.")));
+    // A tooltip the description already says is not said twice.
+    EXPECT_EQ(form->Button2->accessibleDescription(),
+              QStringLiteral("Ferme Zolvar. Info-bulle : Quitter"));
+}
+
+TEST_F(Access, LabelsNameTheirFieldsAndShowAnAmpersandAsTyped) {
+    EXPECT_EQ(form->Label2->buddy(), form->MsqDate);
+    EXPECT_EQ(form->Label3->buddy(), form->MsqDepart);
+    // A buddy would take "&" for a shortcut and hide it.
+    form->Label3->setText(QStringLiteral("Départ &Retraite :"));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("Départ &Retraite :"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label3)->text(QAccessible::Name),
+              QStringLiteral("Départ &Retraite :"));
+    const auto related =
+        QAccessible::queryAccessibleInterface(form->MsqDepart)->relations(QAccessible::Label);
+    ASSERT_EQ(related.size(), 1);
+    EXPECT_EQ(related[0].first->text(QAccessible::Name), QStringLiteral("Départ &Retraite :"));
+    // Alt+R focuses nothing.
+    form->Button1->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+}
+
+// Qt sends no accessibility event without an assistive tool (the AT-SPI
+// end-to-end test listens for them); here the tree is read as a tool would.
+TEST_F(Access, TheCountIsAStatusWithANotificationAndTheClockSaysItsTime) {
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("24/12/2000"));
+    form->Button1Click();
+    QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(form->defil);
+    EXPECT_EQ(banner->role(), QAccessible::StatusBar);
+    ASSERT_TRUE(banner->textInterface());
+    EXPECT_EQ(banner->textInterface()->text(0, banner->textInterface()->characterCount()),
+              QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
+    ASSERT_EQ(banner->childCount(), 1);
+    QAccessibleInterface* news = banner->child(0);
+    EXPECT_EQ(news->role(), QAccessible::Notification);
+    EXPECT_EQ(news->text(QAccessible::Name), MessageDefil);
+    EXPECT_EQ(banner->indexOfChild(news), 0);
+    // Other panels stay plain panes.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Form2->Panel1)->role(), QAccessible::Pane);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form->AnalogClock1);
+    ASSERT_TRUE(face->textInterface());
+    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 h 00"));
+    clock.advance(61 * 1000);
+    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 h 01"));
+    clock.set(QDate(2000, 12, 14), QTime(9, 5));
+    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("9 h 05"));
+}

@@ -1,0 +1,38 @@
+// Where the settings file lives: beside the executable, or in the user's
+// configuration folder when the executable's folder cannot take one.
+#pragma once
+
+#include <QString>
+
+namespace settings {
+
+// What the choice depends on, gathered once at start-up.
+struct PlaceFacts {
+    // The executable's path with ".ini" (FormStorage::iniPathFor).
+    QString besideExecutable;
+    // Something already stands at that path (a file, a link, anything).
+    bool fileBeside = false;
+    // The user may create a file in the executable's folder.
+    bool folderWritable = false;
+    // $XDG_CONFIG_HOME as set (used only when absolute), and the home folder.
+    QString xdgConfigHome;
+    QString home;
+};
+
+// The settings file: the one beside the executable when it exists or can be
+// created, else $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the
+// variable is unset or not absolute). Pure: no file system, no environment.
+QString chooseSettingsPath(const PlaceFacts& facts);
+
+// The facts for this user and this executable, read from the file system
+// and the environment.
+PlaceFacts placeFacts(const QString& executablePath);
+
+// The running program's settings file, decided once per process.
+QString settingsFilePath();
+
+// Creates the missing folders above the settings file, each with mode 0700
+// (the XDG rule for a configuration folder). True when the folder exists.
+bool makeSettingsFolder(const QString& filePath);
+
+} // namespace settings

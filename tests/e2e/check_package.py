@@ -1,0 +1,278 @@
+"""The Debian package, end to end: built with cpack, checked by dpkg-deb,
+desktop-file-validate, appstreamcli and lintian, unpacked with dpkg-deb -x
+into a temporary root, and its usr/bin/zolvar run as an ordinary user with a
+temporary HOME under Xvfb and openbox: the settings go to
+$HOME/.config/zolvar/zolvar.ini, with no error box, and come back at the next
+start; a settings file beside the program that the user may not write is
+still the one used. Then the portable archive keeps its settings beside the
+program.
+
+Run it as `python3 check_package.py path/to/build-folder`. As root (CI) the
+program runs as nobody; otherwise as the user running the test, with the
+unpacked usr/bin made read-only as a system folder is."""
+
+import glob
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+import traceback
+
+import harness
+
+MAIN = "Zolvar !"
+BOX = "Zolvar"
+KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
+        "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
+NOBODY = 65534
+
+
+def run(argv, **kwargs):
+    result = subprocess.run(argv, capture_output=True, text=True, timeout=600, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(argv)} failed ({result.returncode}):\n"
+                             f"{result.stdout}\n{result.stderr}")
+    return result.stdout
+
+
+class UserSession(harness.Session):
+    """A Session whose program is an installed one, run as `uid` with a
+    HOME of its own: nothing is copied beside it."""
+
+    def __init__(self, program, uid):
+        super().__init__(program)
+        self.uid = uid
+
+    def _start(self):
+        self.folder = tempfile.mkdtemp(prefix="zolvar-pkg-")
+        os.chmod(self.folder, 0o755)
+        self.home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(self.home)
+        os.makedirs(runtime, mode=0o700)
+        for path in (self.home, runtime):
+            os.chown(path, self.uid, -1)
+        self._start_xvfb()
+        env = dict(os.environ)
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LC_ALL", "LANGUAGE", "XAUTHORITY",
+                     "XDG_CONFIG_HOME"):
+            env.pop(name, None)
+        env.update(DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=runtime,
+                   LANG="fr_FR.UTF-8", LC_CTYPE="C.UTF-8")
+        self.env = env
+        self._start_openbox()
+        self.program = self.binary
+        self.start_app()
+
+    def start_app(self):
+        as_user = []
+        if os.getuid() != self.uid:
+            as_user = ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}",
+                       "--clear-groups", "--"]
+        self.app = subprocess.Popen(
+            as_user + [self.program], cwd=self.home, env=self.env,
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
+            start_new_session=True)
+        self.stderr_path = os.path.join(self.folder, "zolvar.err")
+        return self.app
+
+    @property
+    def ini_path(self):
+        return os.path.join(self.home, ".config", "zolvar", "zolvar.ini")
+
+
+def keys_in_order(text):
+    lines = [line for line in text.splitlines() if line.strip()]
+    assert lines[0] == "[TForm1]", lines
+    return [line.split("=", 1)[0] for line in lines[1:]]
+
+
+def close_without_box(session, main, key):
+    session.activate(main)
+    session.key(key)
+    harness.wait_until(lambda: not session.running() or session.find_windows(BOX),
+                       what="zolvar to end")
+    assert not session.find_windows(BOX), "an error box at the close"
+    assert session.wait_exit() == 0
+
+
+def check_fields(deb):
+    depends = run(["dpkg-deb", "--field", deb, "Depends"])
+    # dpkg-shlibdeps names the real libraries, with versions.
+    for library in ("libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libgif7",
+                    "libxcb1"):
+        assert re.search(rf"(^|, ){library}( \(>= [^)]+\))?(,|$)", depends.strip()), \
+            (library, depends)
+    assert "qt6-wayland" in run(["dpkg-deb", "--field", deb, "Recommends"])
+
+
+def check_contents(root):
+    expected = ["usr/bin/zolvar", "usr/share/applications/zolvar.desktop",
+                "usr/share/metainfo/zolvar.metainfo.xml", "usr/share/doc/zolvar/copyright",
+                "usr/share/doc/zolvar/README.md", "usr/share/doc/zolvar/changelog.gz",
+                "usr/share/man/man1/zolvar.1.gz"]
+    expected += [f"usr/share/icons/hicolor/{n}x{n}/apps/zolvar.png" for n in (32, 64, 128, 256)]
+    for path in expected:
+        assert os.path.isfile(os.path.join(root, path)), path
+    sections = run(["readelf", "-S", "-W", os.path.join(root, "usr/bin/zolvar")])
+    assert ".symtab" not in sections and ".debug_info" not in sections, "not stripped"
+    run(["desktop-file-validate", os.path.join(root, "usr/share/applications/zolvar.desktop")])
+    run(["appstreamcli", "validate", "--no-net",
+         os.path.join(root, "usr/share/metainfo/zolvar.metainfo.xml")])
+
+
+def check_lintian(deb):
+    result = subprocess.run(["lintian", "--no-tag-display-limit", deb], capture_output=True,
+                            text=True, timeout=600)
+    errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
+    assert not errors and result.returncode == 0, result.stdout + result.stderr
+    print("lintian:\n" + result.stdout.strip() if result.stdout.strip() else "lintian: clean")
+
+
+def run_installed(program, uid):
+    with UserSession(program, uid) as session:
+        main = session.window(MAIN)
+        session.wait_above(main)
+        close_without_box(session, main, "alt+q")
+        config = os.path.join(session.home, ".config")
+        folder = os.path.dirname(session.ini_path)
+        for path in (config, folder):
+            info = os.stat(path)
+            assert stat.S_IMODE(info.st_mode) == 0o700 and info.st_uid == uid, (path, info)
+        assert os.stat(session.ini_path).st_uid == uid
+        with open(session.ini_path, encoding="cp1252") as f:
+            text = f.read()
+        assert keys_in_order(text) == KEYS, text
+        assert not os.path.exists(os.path.join(os.path.dirname(program), "zolvar.ini"))
+
+        # The next start restores what the file holds: edited in place, so
+        # it keeps its owner.
+        text = re.sub(r"(?m)^NormPos=.*$", "NormPos=300,200,672,404", text)
+        text = re.sub(r"(?m)^NormPos\(1024x768\)=.*$", "NormPos(1024x768)=300,200,672,404", text)
+        text = text.replace("Label1_Caption=Zolvar !", "Label1_Caption=Mon paquet")
+        with open(session.ini_path, "w", encoding="cp1252", newline="\r\n") as f:
+            f.write(text)
+        session.start_app()
+        main = session.window("Mon paquet")
+        session.wait_above(main)
+        assert session.frame_rect(main)[:2] == (300, 200)
+        close_without_box(session, main, "alt+F4")
+        with open(session.ini_path, encoding="cp1252") as f:
+            text = f.read()
+        assert "Label1_Caption=Mon paquet" in text and "NormPos=300,200," in text, text
+
+
+def run_with_system_file(program, uid):
+    """A settings file beside the installed program, not the user's to write:
+    it is the one read, and a close reports the refused write as before."""
+    folder = os.path.dirname(program)
+    beside = os.path.join(folder, "zolvar.ini")
+    os.chmod(folder, 0o755)
+    try:
+        with open(beside, "w", encoding="cp1252", newline="\r\n") as f:
+            f.write("[TForm1]\nLabel1_Caption=Fichier du syst\u00e8me\n")
+        os.chmod(beside, 0o444)
+    finally:
+        os.chmod(folder, 0o555)
+    try:
+        with UserSession(program, uid) as session:
+            main = harness.wait_until(
+                lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                      "^Fichier du syst"], check=False).split(),
+                what="the title stored beside the program")[0]
+            session.activate(int(main))
+            session.key("alt+q")
+            # The refused write is reported (at the close, and again when the
+            # window is destroyed unsaved); each box is dismissed.
+            boxes = 0
+            while session.running():
+                found = session.find_windows(BOX)
+                if not found:
+                    time.sleep(0.2)
+                    continue
+                box = found[0]
+                boxes += 1
+                assert boxes <= 4, "box after box"
+                session.activate(box)
+                session.key("Return")
+                harness.wait_until(
+                    lambda: box not in session.find_windows(BOX) or not session.running(),
+                    what="the box to close")
+            assert boxes >= 1, "no refused write reported"
+            print(f"file beside, read-only: {boxes} refused-write boxes")
+            assert session.wait_exit() == 0
+            assert not os.path.exists(session.ini_path), "the file beside is the one used"
+    finally:
+        os.chmod(folder, 0o755)
+        os.remove(beside)
+        os.chmod(folder, 0o555)
+
+
+def run_portable(archive, work, uid):
+    """The archive unpacked in the user's own folder keeps its settings file
+    beside the program."""
+    with tarfile.open(archive) as tar:
+        tar.extractall(work)
+    top = os.path.join(work, os.path.basename(archive)[:-len(".tar.gz")])
+    for folder, _, files in os.walk(top):
+        os.chown(folder, uid, -1)
+        for name in files:
+            os.chown(os.path.join(folder, name), uid, -1)
+    program = os.path.join(top, "bin", "zolvar")
+    with UserSession(program, uid) as session:
+        main = session.window(MAIN)
+        session.wait_above(main)
+        close_without_box(session, main, "alt+q")
+        with open(os.path.join(top, "bin", "zolvar.ini"), encoding="cp1252") as f:
+            assert keys_in_order(f.read()) == KEYS
+        assert not os.path.exists(session.ini_path)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(f"usage: {sys.argv[0]} path/to/build-folder", file=sys.stderr)
+        sys.exit(2)
+    build = os.path.abspath(sys.argv[1])
+    uid = NOBODY if os.getuid() == 0 else os.getuid()
+    work = tempfile.mkdtemp(prefix="zolvar-package-")
+    os.chmod(work, 0o755)
+    ok = False
+    try:
+        started = time.monotonic()
+        out = os.path.join(work, "out")
+        run(["cpack", "-G", "DEB;TGZ", "-B", out], cwd=build)
+        deb = glob.glob(os.path.join(out, "zolvar_*_amd64.deb"))[0]
+        archive = glob.glob(os.path.join(out, "zolvar-*-Linux.tar.gz"))[0]
+        print(f"built {os.path.basename(deb)} ({os.path.getsize(deb)} bytes) "
+              f"in {time.monotonic() - started:.1f} s")
+        check_fields(deb)
+        root = os.path.join(work, "root")
+        run(["dpkg-deb", "-x", deb, root])
+        os.chmod(root, 0o755)
+        # A system folder: not the user's to write in.
+        os.chmod(os.path.join(root, "usr", "bin"), 0o555)
+        check_contents(root)
+        check_lintian(deb)
+        run_installed(os.path.join(root, "usr", "bin", "zolvar"), uid)
+        run_with_system_file(os.path.join(root, "usr", "bin", "zolvar"), uid)
+        run_portable(archive, work, uid)
+        ok = True
+        print("PASS check_package")
+    except Exception:
+        traceback.print_exc()
+        print("FAIL check_package")
+    finally:
+        if ok or os.environ.get("ZOLVAR_E2E_KEEP") != "1":
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print(f"package test: evidence kept in {work}", file=sys.stderr)
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,320 @@
+"""Zolvar as a screen reader meets it: the AT-SPI tree of each window, read
+over the accessibility bus with pyatspi, checked against one table; the new
+count announced after Enter; the keyboard menu on a real display; the date
+label renamed through its accessible action and read anew with its field."""
+
+import os
+import subprocess
+import sys
+import time
+
+# pyatspi is a Debian package of the system's Python.
+try:
+    import gi  # noqa: F401
+    import pyatspi  # noqa: F401
+except ImportError:
+    if os.path.exists("/usr/bin/python3") and sys.executable != "/usr/bin/python3":
+        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
+    raise
+
+import harness
+
+TITLE = "Mes vacances !"
+PROMPT = "Entrez un libellé pour la date :\n(30 caractères maximum)."
+NEW_LABEL = "Fin de contrat :"
+NEW_TITLE = "Zolvar au clavier"
+
+
+class AccessibleSession(harness.Session):
+    """A session with its own D-Bus session bus, from which the AT-SPI
+    accessibility bus and registry are started on demand, and Qt's bridge
+    always on."""
+
+    def start_app(self):
+        if getattr(self, "_bus", None) is None:
+            self._bus = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=self._log("dbus.log"), start_new_session=True)
+            self._helpers.append(self._bus)
+            address = self._bus.stdout.readline().decode().strip()
+            if not address:
+                raise harness.HarnessError("dbus-daemon gave no address")
+            self.env.update(DBUS_SESSION_BUS_ADDRESS=address,
+                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+            # This process reads the tree over the same buses.
+            os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, DISPLAY=self.display)
+            os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        return super().start_app()
+
+    def close(self, keep=False):
+        bus = getattr(self, "_bus", None)
+        super().close(keep)
+        # The accessibility bus and registry it started share its group.
+        if bus is not None:
+            try:
+                os.killpg(bus.pid, 15)
+            except ProcessLookupError:
+                pass
+
+
+# -- reading the tree ----------------------------------------------------------
+
+def nodes(root):
+    """Every node under root, root included, depth first."""
+    yield root
+    for child in root:
+        if child is not None:
+            yield from nodes(child)
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def text(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except NotImplementedError:
+        return None
+
+
+def related(node, relation):
+    return [r.getTarget(i).name for r in node.getRelationSet()
+            if r.getRelationType() == relation for i in range(r.getNTargets())]
+
+
+def application():
+    def found():
+        desktop = pyatspi.Registry.getDesktop(0)
+        return next((app for app in desktop if app is not None and app.name == "Zolvar"), None)
+    return harness.wait_until(found, what="Zolvar on the accessibility bus")
+
+
+def window(app, role, name):
+    """Waits for a showing top-level node of that role and name."""
+    def found():
+        for child in app:
+            if (child is not None and child.getRoleName() == role and child.name == name
+                    and child.getState().contains(pyatspi.STATE_SHOWING)):
+                return child
+        return None
+    return harness.wait_until(found, what=f"the {role} {name!r} in the tree")
+
+
+def wait_closed(app, role, name):
+    """Waits until no showing top-level node has that role and name (xdotool
+    cannot match titles with accents)."""
+    def closed():
+        return not any(child is not None and child.getRoleName() == role and child.name == name
+                       and child.getState().contains(pyatspi.STATE_SHOWING) for child in app)
+    harness.wait_until(closed, what=f"the {role} {name!r} to close")
+
+
+def focus(session, pattern):
+    """Gives the focus to the visible window whose title matches `pattern`
+    (ASCII: xdotool matches no accents) and waits until it holds it: a
+    window opened by an accessible action need not get it by itself."""
+    def found():
+        out = session.tool(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                           check=False)
+        return [int(i) for i in out.split()]
+    window_id = harness.wait_until(found, what=f"a window matching {pattern!r}")[0]
+    session.activate(window_id)
+    harness.wait_until(lambda: session.focused_window() == window_id,
+                       what=f"the focus in {pattern!r}")
+
+
+def find(root, role, name):
+    matches = [n for n in nodes(root) if n.getRoleName() == role and n.name == name]
+    assert len(matches) == 1, (f"{len(matches)} nodes {role} {name!r} in "
+                               f"{[(n.getRoleName(), n.name) for n in nodes(root)]}")
+    return matches[0]
+
+
+def clock_texts():
+    """The clock's text now or a minute ago (the minute may just turn)."""
+    now = time.time()
+    return {f"{t.tm_hour} h {t.tm_min:02d}" for t in (time.localtime(now - 60),
+                                                      time.localtime(now))}
+
+
+# What each window must say: (window, role, name, expectations). Expected
+# keys: actions (exact list of the program's own, Qt's SetFocus and Press
+# aside), description (a part of it), text (exact, or a set of choices),
+# labelled_by / label_for (the name at the other end).
+EXPECTED = [
+    ("main", "frame", TITLE,
+     {"actions": ["Modifier le titre"], "description": "Info-bulle : "}),
+    ("main", "label", "Nous sommes le", {"label_for": "Date d'origine"}),
+    ("main", "text", "Date d'origine", {"labelled_by": "Nous sommes le"}),
+    ("main", "label", "Date prévue pour la Retraite :",
+     {"actions": ["Modifier le libellé"], "label_for": "Date du jour J"}),
+    ("main", "text", "Date du jour J", {"labelled_by": "Date prévue pour la Retraite :"}),
+    ("main", "push button", "Actualiser", {"description": "Info-bulle : Actualiser si"}),
+    ("main", "animation", "Mascotte",
+     {"actions": ["Ouvrir Vevar"], "description": "Info-bulle : "}),
+    ("main", "label", "Horloge", {"text": clock_texts}),
+    ("help", "image", "Emblème de Zolvar", {}),
+    ("help", "push button", "OK", {"description": "Ferme l'aide"}),
+    ("vevar", "animation", "Ver", {"description": "Le ver de Zolvar"}),
+    ("vevar", "push button", "Bof !", {}),
+    ("input", "label", PROMPT, {}),
+    ("input", "text", "Texte saisi", {"description": "Entrez un libellé"}),
+]
+
+QT_ACTIONS = {"SetFocus", "Press", "Toggle"}
+
+
+def check_window(name, root):
+    """Checks the table's rows for this window and that every node in it
+    has a name or a description."""
+    for node in nodes(root):
+        # A panel that only groups other nodes needs no words of its own,
+        # nor do the parts Qt builds a text box from (its viewport, the
+        # holders of its scroll bars).
+        if node.getRoleName() == "panel" and node.childCount > 0:
+            continue
+        if node.parent.getRoleName() == "text":
+            continue
+        # Screen readers skip what is not on screen (a scroll bar that is
+        # always off).
+        if not node.getState().contains(pyatspi.STATE_SHOWING):
+            continue
+        assert node.name or node.description, \
+            (f"{name}: a {node.getRoleName()} with neither name nor description, in "
+             f"{node.parent.getRoleName()} {node.parent.name!r}")
+    for where, role, node_name, expect in EXPECTED:
+        if where != name:
+            continue
+        node = find(root, role, node_name)
+        what = f"{where}: {role} {node_name!r}"
+        if "actions" in expect:
+            own = [a for a in actions(node) if a not in QT_ACTIONS]
+            assert own == expect["actions"], f"{what}: actions {actions(node)}"
+        if "description" in expect:
+            assert expect["description"] in node.description, \
+                f"{what}: description {node.description!r}"
+        if "text" in expect:
+            wanted = expect["text"]() if callable(expect["text"]) else {expect["text"]}
+            assert text(node) in wanted, f"{what}: text {text(node)!r}, wanted {wanted}"
+        if "labelled_by" in expect:
+            assert related(node, pyatspi.RELATION_LABELLED_BY) == [expect["labelled_by"]], \
+                f"{what}: labelled by {related(node, pyatspi.RELATION_LABELLED_BY)}"
+        if "label_for" in expect:
+            assert related(node, pyatspi.RELATION_LABEL_FOR) == [expect["label_for"]], \
+                f"{what}: label for {related(node, pyatspi.RELATION_LABEL_FOR)}"
+
+
+def do_action(node, name):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    assert action.doAction(names.index(name))
+
+
+class Listener:
+    """Keeps the AT-SPI events of some types; poll() lets them in."""
+
+    def __init__(self, *types):
+        from gi.repository import GLib
+        self._context = GLib.MainContext.default()
+        self.events = []
+        self._types = types
+        for kind in types:
+            pyatspi.Registry.registerEventListener(self._keep, kind)
+
+    def _keep(self, event):
+        try:
+            self.events.append((event.type, event.detail1, event.source.getRoleName(),
+                                event.source.name))
+        except Exception:
+            pass
+
+    def poll(self):
+        while self._context.iteration(False):
+            pass
+        return self.events
+
+    def close(self):
+        for kind in self._types:
+            pyatspi.Registry.deregisterEventListener(self._keep, kind)
+
+
+@harness.with_ini(f"[TForm1]\r\nLabel1_Caption={TITLE}\r\n")
+def test_screen_reader_reads_every_window_and_renames_the_label(session):
+    main_id = session.window(TITLE)
+    session.wait_above(main_id)
+    app = application()
+    # Registered early: Qt learns of a new listener asynchronously.
+    listener = Listener("object:state-changed:showing")
+    main = window(app, "frame", TITLE)
+    check_window("main", main)
+
+    # Enter in the target date refreshes; the count is announced although
+    # the focus stays in the field. Enter again if Qt had not yet heard of
+    # the listener.
+    session.activate(main_id)
+
+    def announced():
+        return any(kind.startswith("object:state-changed:showing") and shown == 1
+                   and role == "notification" and name.startswith("Nombre de jour")
+                   for kind, shown, role, name in listener.poll())
+    for attempt in range(5):
+        session.key("Return")
+        try:
+            harness.wait_until(announced, timeout=harness.DEFAULT_TIMEOUT / 5,
+                               what="the new count announced as a notification")
+            break
+        except harness.HarnessError:
+            if attempt == 4:
+                raise
+    listener.close()
+
+    session.key("F1")
+    check_window("help", window(app, "dialog", "Aide de Zolvar"))
+    focus(session, "^Aide de Zolvar$")
+    session.key("Escape")
+    session.wait_gone("Aide de Zolvar")
+
+    session.wait_above(main_id)
+    do_action(find(main, "animation", "Mascotte"), "Ouvrir Vevar")
+    check_window("vevar", window(app, "dialog", "Vevar"))
+    focus(session, "^Vevar$")
+    session.key("Escape")
+    session.wait_gone("Vevar")
+
+    # Without a mouse: the menu key's menu, its letter T, renames the title,
+    # and the window is read by its new name.
+    session.wait_above(main_id)
+    session.activate(main_id)
+    session.key("shift+F10")
+    session.key("t")
+    window(app, "dialog", "Saisie du titre de la fenêtre")
+    focus(session, "^Saisie du titre")
+    session.key("ctrl+a")
+    session.type(NEW_TITLE)
+    session.key("Return")
+    wait_closed(app, "dialog", "Saisie du titre de la fenêtre")
+    main = window(app, "frame", NEW_TITLE)
+
+    session.wait_above(main_id)
+    do_action(find(main, "label", "Date prévue pour la Retraite :"), "Modifier le libellé")
+    check_window("input", window(app, "dialog", "Saisie du libellé date"))
+    focus(session, "^Saisie du libell")
+    session.key("ctrl+a")
+    session.type(NEW_LABEL)
+    session.key("Return")
+    wait_closed(app, "dialog", "Saisie du libellé date")
+    field = find(main, "text", "Date du jour J")
+    harness.wait_until(
+        lambda: related(field, pyatspi.RELATION_LABELLED_BY) == [NEW_LABEL],
+        what="the target date read with its new label")
+    assert find(main, "label", NEW_LABEL)
+    assert session.running()
+
+
+if __name__ == "__main__":
+    harness.main(globals(), session_class=AccessibleSession)

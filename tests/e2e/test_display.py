@@ -1,0 +1,108 @@
+"""No display to reach: the program says so in French, naming the display
+that failed, and ends with code 1 instead of Qt's abort. A Wayland-only
+session (a headless weston, no X server) runs it on Qt's Wayland platform."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+import harness
+
+DISPLAY_UNSET = "zolvar : aucun affichage graphique disponible (la variable DISPLAY n'est pas définie).\n"
+
+
+def start(binary, **variables):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
+    env.update(variables)
+    with tempfile.TemporaryDirectory(prefix="zolvar-display-") as home:
+        env.setdefault("HOME", home)
+        env.setdefault("XDG_RUNTIME_DIR", home)
+        return subprocess.run([binary], env=env, capture_output=True, timeout=60)
+
+
+def wayland_only_session_runs(binary):
+    """The window sends its first painted frame to a compositor with no X
+    server: with WAYLAND_DEBUG=1, libwayland logs every request, and a
+    surface given a buffer and committed is a frame on screen. SIGTERM then
+    ends the program with code 0."""
+    with tempfile.TemporaryDirectory(prefix="zolvar-wayland-") as folder:
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        program = os.path.join(folder, "zolvar")
+        shutil.copy2(binary, program)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(XDG_RUNTIME_DIR=runtime, HOME=folder)
+        with open(os.path.join(folder, "weston.log"), "wb") as log:
+            weston = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--socket=wayland-zolvar",
+                 "--idle-time=0"], env=env, stdout=log, stderr=log, start_new_session=True)
+            try:
+                socket = os.path.join(runtime, "wayland-zolvar")
+                harness.wait_until(lambda: os.path.exists(socket) or weston.poll() is not None,
+                                   what="weston's socket")
+                assert weston.poll() is None, open(os.path.join(folder, "weston.log")).read()
+                env.update(WAYLAND_DISPLAY="wayland-zolvar", WAYLAND_DEBUG="1")
+                err_path = os.path.join(folder, "zolvar.err")
+                with open(err_path, "wb") as err:
+                    app = subprocess.Popen([program], cwd=folder, env=env,
+                                           stdout=subprocess.DEVNULL, stderr=err)
+                try:
+                    def framed():
+                        with open(err_path, errors="replace") as f:
+                            text = f.read()
+                        return re.search(r"wl_surface@\d+\.attach\(wl_buffer@\d+", text) and \
+                            ".commit()" in text.split(".attach(wl_buffer", 1)[1]
+                    harness.wait_until(lambda: framed() or app.poll() is not None,
+                                       what="the first frame on weston")
+                    assert app.poll() is None, f"zolvar ended with code {app.returncode}"
+                    app.send_signal(signal.SIGTERM)
+                    code = app.wait(timeout=harness.DEFAULT_TIMEOUT)
+                finally:
+                    harness._end(app)
+            finally:
+                harness._end(weston)
+        assert code == 0, code
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    cases = [
+        ("no display at all", {}, DISPLAY_UNSET),
+        ("an X display nobody serves", {"DISPLAY": ":299"},
+         "zolvar : aucun affichage graphique disponible "
+         "(impossible de joindre l'affichage :299).\n"),
+        ("a Wayland-only session with no compositor", {"WAYLAND_DISPLAY": "wayland-299"},
+         "zolvar : aucun affichage graphique disponible "
+         "(impossible de joindre l'affichage Wayland wayland-299).\n"),
+        ("both unreachable: the X display is named", {"DISPLAY": ":299",
+                                                       "WAYLAND_DISPLAY": "wayland-299"},
+         "zolvar : aucun affichage graphique disponible "
+         "(impossible de joindre l'affichage :299).\n"),
+    ]
+    failures = 0
+    for name, variables, expected in cases:
+        result = start(binary, **variables)
+        err = result.stderr.decode("utf-8", "replace")
+        if result.returncode == 1 and err == expected:
+            print(f"PASS {name}")
+        else:
+            failures += 1
+            print(f"FAIL {name}: code {result.returncode}, stderr {err!r}")
+    try:
+        wayland_only_session_runs(binary)
+        print("PASS a Wayland-only session runs on Qt's Wayland platform")
+    except Exception as error:
+        failures += 1
+        print(f"FAIL a Wayland-only session: {error!r}")
+    print(f"{len(cases) + 1 - failures}/{len(cases) + 1} passed")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

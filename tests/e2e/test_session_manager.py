@@ -1,0 +1,260 @@
+"""The end of a desktop session under a real X session manager, xsm: the
+program is started by xsm's startup file; SIGTERM on xsm is a shutdown that
+allows no interaction, SIGUSR1 a checkpoint, and xsm's own Shutdown dialog a
+shutdown that lets the program ask."""
+
+import ctypes
+import os
+import signal
+import struct
+import subprocess
+import time
+
+import harness
+
+MAIN = "Zolvar !"
+BOX = "Zolvar"
+VALID = "[TForm1]\nMsqDepart_Text=15/06/2030\n"
+INVALID = "[TForm1]\nMsqDepart_Text=31/04/2031\n"
+
+
+class XsmSession(harness.Session):
+    """A Session whose program is started by xsm from a relative path, as a
+    user's startup file may do; its exit code lands in the file exit-code."""
+
+    def start_app(self):
+        wrapper = os.path.join(self.folder, "start-zolvar")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\ncd "$(dirname "$0")" && ./zolvar\necho $? > exit-code\n')
+        os.chmod(wrapper, 0o755)
+        with open(os.path.join(self.env["HOME"], ".xsmstartup"), "w") as f:
+            f.write(wrapper + "\n")
+        self.app = subprocess.Popen(
+            ["xsm"], cwd=self.folder, env=self.env,
+            stdout=self._log("xsm.out"), stderr=self._log("xsm.err"),
+            start_new_session=True)
+        return self.app
+
+    def exit_code(self, timeout=harness.DEFAULT_TIMEOUT):
+        """Waits for the program started by xsm to end; its exit code."""
+        path = os.path.join(self.folder, "exit-code")
+
+        def written():
+            if os.path.exists(path):
+                text = open(path).read().strip()
+                return text if text else None
+            return None
+        return int(harness.wait_until(written, timeout, what="zolvar to end"))
+
+    def ended(self):
+        return os.path.exists(os.path.join(self.folder, "exit-code"))
+
+    def client_leader_id(self, window):
+        """SM_CLIENT_ID on the window's client leader."""
+        out = self.tool(["xprop", "-id", str(window), "WM_CLIENT_LEADER"])
+        leader = out.split("#")[-1].strip()
+        out = self.tool(["xprop", "-id", leader, "SM_CLIENT_ID"])
+        return out.split("=", 1)[1].strip().strip('"') if "=" in out else ""
+
+    def saved_sessions(self):
+        """The text of the session files xsm wrote in HOME."""
+        home = self.env["HOME"]
+        texts = []
+        for name in os.listdir(home):
+            if name.startswith(".XSM-"):
+                path = os.path.join(home, name)
+                if os.path.isfile(path):
+                    texts.append(open(path, errors="replace").read())
+        return "\n".join(texts)
+
+
+class SettingsWrites:
+    """Counts the writes that land on the settings file (inotify), so that
+    a shutdown's save can be compared with one known single save."""
+    CLOSE_WRITE, MOVED_TO = 0x8, 0x80
+
+    def __init__(self, folder):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        assert self.fd >= 0
+        assert self.libc.inotify_add_watch(self.fd, folder.encode(),
+                                           self.CLOSE_WRITE | self.MOVED_TO) >= 0
+        self.count = 0
+
+    def take(self):
+        """The writes since the last call."""
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            data = b""
+        while data:
+            _, _, _, length = struct.unpack_from("iIII", data)
+            name = data[16:16 + length].rstrip(b"\0")
+            if name == b"zolvar.ini":
+                self.count += 1
+            data = data[16 + length:]
+        count, self.count = self.count, 0
+        return count
+
+    def close(self):
+        os.close(self.fd)
+
+
+def stays_quiet(session, seconds=3.0):
+    """No box appears for a while (each poll a chance to catch one)."""
+    try:
+        harness.wait_until(lambda: session.find_windows(BOX), seconds, what="a box")
+    except harness.HarnessError:
+        return True
+    return False
+
+
+def start(session):
+    main = session.window(MAIN)
+    assert session.client_leader_id(main), "registered with the session manager"
+    return main
+
+
+def press(session, x, y):
+    """A slow click at x, y on the screen, as xsm's Athena buttons need."""
+    session.tool(["xdotool", "mousemove", str(x), str(y)])
+    time.sleep(0.3)
+    session.tool(["xdotool", "mousedown", "1"])
+    time.sleep(0.3)
+    session.tool(["xdotool", "mouseup", "1"])
+
+
+def shutdown_from_xsm(session):
+    """xsm's own Shutdown with its dialog's defaults: save type Both,
+    interaction Any, which lets the program ask the user."""
+    left, top, _, _ = session.frame_rect(session.window("xsm: Default"))
+    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 68)])
+    session.tool(["xdotool", "mousedown", "1"])
+    time.sleep(0.5)
+    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 87)])
+    time.sleep(0.5)
+    session.tool(["xdotool", "mouseup", "1"])
+    dialog = session.window("Shutdown")
+    left, top, _, _ = session.frame_rect(dialog)
+    session.tool(["xdotool", "mousemove", str(left + 170), str(top + 38)])
+    session.tool(["xdotool", "type", "--window", str(dialog), "Default"])
+    press(session, left + 49, top + 156)
+
+
+def ends_after_one_save(session, writes):
+    """The program ended with 0 after as many writes as one plain close makes."""
+    assert session.exit_code() == 0
+    assert session.wait_exit() == 0, "xsm ends once every client has gone"
+    at_shutdown = writes.take()
+    text = session.read_ini()
+    assert "MsqDepart_Text=15/06/2030\n" in text
+    assert "Visible=0\n" in text, "the save of the shutdown, not of the destruction"
+    # One known single save to compare with: a start and a close, no session.
+    harness.Session.start_app(session)
+    main = session.window(MAIN)
+    session.wait_above(main)
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+    assert at_shutdown == writes.take() > 0
+
+
+@harness.with_ini(VALID)
+def test_shutdown_with_valid_dates_saves_once_and_ends(session):
+    writes = SettingsWrites(session.folder)
+    main = start(session)
+    session.wait_above(main)
+    session.app.send_signal(signal.SIGTERM)
+    ends_after_one_save(session, writes)
+
+
+@harness.with_ini(VALID)
+def test_shutdown_that_lets_it_ask_saves_once_and_ends(session):
+    writes = SettingsWrites(session.folder)
+    main = start(session)
+    session.wait_above(main)
+    shutdown_from_xsm(session)
+    ends_after_one_save(session, writes)
+
+
+@harness.with_ini(INVALID)
+def test_shutdown_that_lets_it_ask_is_cancelled_by_an_invalid_date(session):
+    session.window(BOX)
+    session.key("Return")
+    session.wait_gone(BOX)
+    start(session)
+    before = open(session.ini_path, "rb").read()
+    shutdown_from_xsm(session)
+    session.window(BOX)  # the close query's report
+    session.key("Return")
+    session.wait_gone(BOX)
+    # xsm reports that zolvar did not save: the shutdown is off.
+    session.window("Save Failure")
+    assert not session.ended()
+    assert open(session.ini_path, "rb").read() == before
+
+
+@harness.with_ini(VALID)
+def test_checkpoint_registers_the_absolute_path_to_restart(session):
+    start(session)
+    session.app.send_signal(signal.SIGUSR1)
+    # xsm writes its session file once every client has saved.
+    text = harness.wait_until(lambda: "RestartCommand" in session.saved_sessions() and
+                              session.saved_sessions(), what="xsm to write the session")
+    # The restart command names the program wherever xsm runs it from.
+    program = os.path.realpath(os.path.join(session.folder, "zolvar"))
+    assert program in text, text
+    assert "./zolvar" not in text, text
+
+
+# Ends and checkpoints that let the program ask nothing: (name, settings,
+# whether the start-up box about the stored date is still open, signal to
+# xsm, what the settings file then holds: a date saved without a check, or
+# None for "unchanged").
+QUIET_CASES = [
+    ("shutdown_with_an_invalid_date_saves_it_without_a_box", INVALID, False,
+     signal.SIGTERM, "31/04/2031"),
+    ("shutdown_while_the_box_is_open_ends_all_the_same", INVALID, True,
+     signal.SIGTERM, "31/04/2031"),
+    ("checkpoint_leaves_no_trace", VALID, False, signal.SIGUSR1, None),
+    ("checkpoint_with_an_invalid_date_shows_nothing", INVALID, False, signal.SIGUSR1, None),
+]
+
+
+def quiet_case(settings, box_open, sent, saved):
+    @harness.with_ini(settings)
+    def test(session):
+        if settings == INVALID:
+            session.window(BOX)  # the start-up refresh reports the stored date
+            if not box_open:
+                session.key("Return")
+                session.wait_gone(BOX)
+        main = None if box_open else start(session)
+        if main is not None and settings == VALID:
+            session.wait_above(main)
+        before = open(session.ini_path, "rb").read()
+        session.app.send_signal(sent)
+        if saved is not None:
+            assert session.exit_code() == 0
+            assert not session.find_windows(BOX)
+            assert f"MsqDepart_Text={saved}\n" in session.read_ini()
+            return
+        harness.wait_until(lambda: "RestartCommand" in session.saved_sessions(),
+                           what="xsm to write the session")
+        assert stays_quiet(session)
+        assert not session.ended()
+        assert open(session.ini_path, "rb").read() == before
+        if settings == VALID:
+            assert session.is_above(main), "the window stays on top"
+        # And a shutdown after it still ends the program.
+        session.app.send_signal(signal.SIGTERM)
+        assert session.exit_code() == 0
+    return test
+
+
+for name, *case in QUIET_CASES:
+    globals()["test_" + name] = quiet_case(*case)
+
+
+if __name__ == "__main__":
+    harness.main(globals(), session_class=XsmSession)

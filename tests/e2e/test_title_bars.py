@@ -1,0 +1,115 @@
+"""The title bars of the three secondary windows on a real desktop: the help
+window, the input box and the Vevar window ask the window manager for a
+border and a title only (Motif hints) and offer no maximise; where the window
+manager offers minimise all the same (openbox does), a minimised window comes
+back at once with the main window. The main window keeps its minimise."""
+
+import re
+
+import harness
+
+MAIN = "Zolvar !"
+HELP = "Aide de Zolvar"
+VEVAR = "Vevar"
+# A spot on Label3, and the mascot until its first hop 32 seconds in.
+LABEL3_SPOT = (13 + 30, 63 + 8)
+MASCOT_CENTRE = (331 + 11, 50 + 16)
+
+# _MOTIF_WM_HINTS: flags (functions 1, decorations 2), functions, decorations.
+HINT_DECORATIONS = 0x2
+DECOR_BORDER, DECOR_TITLE = 0x2, 0x8
+FUNC_ALL, FUNC_MINIMIZE, FUNC_MAXIMIZE = 0x1, 0x8, 0x10
+
+
+def motif_hints(session, window):
+    out = session.tool(["xprop", "-id", str(window), "_MOTIF_WM_HINTS"], check=False)
+    if "=" not in out:
+        return None
+    return [int(n, 16) for n in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[1])]
+
+
+def allowed_actions(session, window):
+    out = session.tool(["xprop", "-id", str(window), "_NET_WM_ALLOWED_ACTIONS"], check=False)
+    if "=" not in out:
+        return set()
+    return {a.strip() for a in out.split("=", 1)[1].split(",") if a.strip()}
+
+
+def wm_state(session, window):
+    """'Normal', 'Iconic' or 'Withdrawn' as the window manager set it."""
+    out = session.tool(["xprop", "-id", str(window), "WM_STATE"], check=False)
+    found = re.search(r"window state:\s*(\w+)", out)
+    return found.group(1) if found else ""
+
+
+def assert_title_bar_only(session, main, window, name):
+    hints = motif_hints(session, window)
+    assert hints and len(hints) >= 3, (name, hints)
+    flags, functions, decorations = hints[:3]
+    assert flags & HINT_DECORATIONS, (name, hints)
+    assert decorations == DECOR_BORDER | DECOR_TITLE, (name, hints)
+    assert not functions & (FUNC_ALL | FUNC_MINIMIZE | FUNC_MAXIMIZE), (name, hints)
+    # The window manager has managed the window once it lists its actions.
+    actions = harness.wait_until(lambda: allowed_actions(session, window),
+                                 what=f"the actions offered for {name}")
+    assert not {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & actions, \
+        (name, actions)
+    if "_NET_WM_ACTION_MINIMIZE" not in actions:
+        return
+    # openbox offers minimise whatever the hints say, and takes the main
+    # window along: both must come back on screen by themselves.
+    session.tool(["xdotool", "windowminimize", str(window)])
+    try:
+        harness.wait_until(lambda: wm_state(session, window) != "Normal", timeout=2,
+                           what=f"{name} to be minimised")
+    except harness.HarnessError:
+        pass  # back already, or never gone
+    harness.wait_until(lambda: wm_state(session, window) == "Normal"
+                       and wm_state(session, main) == "Normal",
+                       what=f"{name} and the main window back on screen")
+
+
+def find_one(session, pattern):
+    def found():
+        out = session.tool(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                           check=False)
+        return [int(line) for line in out.split()]
+    return harness.wait_until(found, what=f"a window matching {pattern!r}")[0]
+
+
+def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
+    main = session.window(MAIN)
+    session.wait_above(main)
+    main_actions = harness.wait_until(lambda: allowed_actions(session, main),
+                                      what="the actions offered for the main window")
+    assert "_NET_WM_ACTION_MINIMIZE" in main_actions, main_actions
+
+    session.activate(main)
+    session.key("F1")
+    help_window = session.window(HELP)
+    assert_title_bar_only(session, main, help_window, HELP)
+    session.key("Escape")
+    session.wait_gone(HELP)
+    session.wait_above(main)
+
+    session.activate(main)
+    session.click(main, *LABEL3_SPOT, count=2)
+    # The caption holds an accented letter: xdotool reads it in the old
+    # WM_NAME, so match around it.
+    box = find_one(session, "^Saisie du libell[^ ]+ date$")
+    assert_title_bar_only(session, main, box, "input box")
+    session.key("Escape")
+    harness.wait_until(lambda: session.is_above(main), what="the input box to close")
+
+    session.activate(main)
+    session.click(main, *MASCOT_CENTRE, count=2)
+    vevar = session.window(VEVAR)
+    assert_title_bar_only(session, main, vevar, VEVAR)
+    session.key("Escape")
+    session.wait_gone(VEVAR)
+    session.wait_above(main)
+    assert session.running()
+
+
+if __name__ == "__main__":
+    harness.main(globals())
