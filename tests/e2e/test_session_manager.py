@@ -149,7 +149,12 @@ def ends_after_one_save(session, writes):
     text = session.read_ini()
     assert "MsqDepart_Text=15/06/2030\n" in text
     assert "Visible=0\n" in text, "the save of the shutdown, not of the destruction"
-    # One known single save to compare with: a start and a close, no session.
+    # One known single save to compare with: a start and a close, no session,
+    # from the file as it stood before (a save that changes no byte writes
+    # nothing).
+    with open(session.ini_path, "w", newline="") as ini:
+        ini.write(session.ini_text)
+    writes.take()
     harness.Session.start_app(session)
     main = session.window(MAIN)
     session.wait_above(main)
