@@ -3,6 +3,8 @@
 #include "Display.h"
 #include "FirstFrame.h"
 #include "FormStorage.h"
+#include "ResourcePaths.h"
+#include "Services.h"
 #include "SessionClient.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -73,7 +75,7 @@ QIcon wormIcon() {
     QIcon icon;
     for (int size : {33, 66, 132}) {
         // The format named and no guessing: guessing loads every image plugin.
-        QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
+        QImageReader reader(resources::kIconPattern.arg(size), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     auto* form1 = new TForm1;
-    QApplication::setApplicationName(QStringLiteral("Zolvar"));
+    QApplication::setApplicationName(platform::kApplicationTitle);
     // The worm in the taskbar and window switcher, matched to zolvar.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
     QApplication::setWindowIcon(wormIcon());

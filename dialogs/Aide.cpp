@@ -1,6 +1,8 @@
 #include "Aide.h"
 
+#include "Colours.h"
 #include "KeyPreview.h"
+#include "ResourcePaths.h"
 #include "TitleBar.h"
 #include "Unit3.h"
 
@@ -60,8 +62,8 @@ TForm2::TForm2(QWidget* parent)
     MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MoAide->setFont(platform::classicFont(13));
     QPalette memo = MoAide->palette();
-    memo.setColor(QPalette::Base, QColor(255, 255, 0));
-    memo.setColor(QPalette::Text, QColor(0, 0, 255));
+    memo.setColor(QPalette::Base, platform::clYellow);
+    memo.setColor(QPalette::Text, platform::clBlue);
     MoAide->setPalette(memo);
     MoAide->setPlainText(readHelpText(helpTextPath()));
 
@@ -101,11 +103,11 @@ TForm2::TForm2(QWidget* parent)
 }
 
 QString TForm2::helpTextPath() {
-    return QStringLiteral(":/pictures/help_text.txt");
+    return resources::kHelpText;
 }
 
 QString TForm2::picturePath() {
-    return QStringLiteral(":/pictures/help_picture.xpm");
+    return resources::kHelpPicture;
 }
 
 void TForm2::FormShow() {

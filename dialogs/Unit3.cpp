@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "Colours.h"
 #include "Cp1252.h"
 #include "KeyPreview.h"
 #include "TitleBar.h"
@@ -116,7 +117,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     move(329, 216);
     setFont(platform::classicFont(11));
     QPalette palette = this->palette();
-    const QColor clBlue(0, 0, 255);
+    using platform::clBlue;
     palette.setColor(QPalette::WindowText, clBlue);
     palette.setColor(QPalette::ButtonText, clBlue);
     palette.setColor(QPalette::Text, clBlue);

@@ -1,10 +1,12 @@
 #include "Unit1.h"
 
 #include "Accessible.h"
+#include "Colours.h"
 #include "DateText.h"
 #include "FormStorage.h"
 #include "KeyPreview.h"
 #include "Quantiem.h"
+#include "ResourcePaths.h"
 #include "Services.h"
 #include "SettingsPlace.h"
 #include "Unit1Access.h"
@@ -28,17 +30,17 @@ std::function<void(int)> TerminerProcessus = [](int exitCode) { QCoreApplication
 
 namespace {
 
-const QColor clLime(0, 255, 0);
-const QColor clYellow(255, 255, 0);
-const QColor clRed(255, 0, 0);
-const QColor clBlue(0, 0, 255);
-const QColor clBlack(0, 0, 0);
+using platform::clBlack;
+using platform::clBlue;
+using platform::clLime;
+using platform::clRed;
+using platform::clYellow;
 
 const QString kAujourdhui = QStringLiteral("Nous sommes le");
 const QString kAutreDate = QStringLiteral("Autre date : ");
 const QString kDateJDefaut = QStringLiteral("01/04/2001");
 const QString kPasValide = QStringLiteral(" n'est pas une date valide");
-const QString kTitreBoites = QStringLiteral("Zolvar");
+const QString& kTitreBoites = platform::kApplicationTitle;
 const QString kBlancsDefil = QStringLiteral("     ");
 
 // The two colour schemes of the countdown, chosen by the days left.
@@ -212,7 +214,7 @@ void TForm1::buildLayout() {
                          QStringLiteral("Quitter"));
     BitBtn1 = makeButton<platform::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
                                                  QStringLiteral("Aide"));
-    BitBtn1->setIcon(sharpIcon(QStringLiteral(":/pictures/help_button.xpm")));
+    BitBtn1->setIcon(sharpIcon(resources::kHelpButton));
     BitBtn1->setIconSize(QSize(16, 13));
 
     RxGIFAnimator1 = new platform::GifAnimator(this);
@@ -276,7 +278,7 @@ void TForm1::buildLayout() {
 }
 
 QString TForm1::mascotPath() {
-    return QStringLiteral(":/mascot/zolvar.gif");
+    return resources::kMascotGif;
 }
 
 void TForm1::setColor(const QColor& color) {
@@ -396,14 +398,14 @@ void TForm1::MsqDepartChange() {
 }
 
 void TForm1::MsqDateKeyPress(int& key) {
-    if (key == 13) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         Button1Click();
     }
 }
 
 void TForm1::MsqDepartKeyPress(int& key) {
-    if (key == 13) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         Button1Click();
     }

@@ -40,7 +40,7 @@ void MaskEdit::focusInEvent(QFocusEvent* event) {
 
 void MaskEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        int key = 13;
+        int key = event->key();
         if (OnKeyPress)
             OnKeyPress(key);
         if (key == 0) {

@@ -14,7 +14,7 @@ class MaskEdit : public QLineEdit {
     Q_OBJECT
     // Shadows QLineEdit's property so that stored settings go through setText.
     Q_PROPERTY(QString text READ Text WRITE setText)
-public:
+  public:
     explicit MaskEdit(QWidget* parent = nullptr);
 
     // The text as shown, "_" in every unfilled position.
@@ -24,14 +24,15 @@ public:
     void setText(const QString& text);
 
     std::function<void()> OnChange;
-    // Receives the character code of Enter (13); setting it to 0 consumes it.
+    // Receives Enter as its key (Qt::Key_Return or Qt::Key_Enter); setting
+    // it to 0 consumes it.
     std::function<void(int& key)> OnKeyPress;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void textMayHaveChanged();
 
     QString lastText_;

@@ -11,34 +11,37 @@ class QWidget;
 
 namespace platform {
 
+// The program's name: the application's name and every message box's title.
+inline const QString kApplicationTitle = QStringLiteral("Zolvar");
+
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     QDate today() const { return now().date(); }
 };
 
 class Beeper {
-public:
+  public:
     virtual ~Beeper() = default;
     virtual void beep() = 0;
 };
 
 // Modal boxes with one OK button and the error icon; text always plain.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 class TopmostSwitch {
-public:
+  public:
     virtual ~TopmostSwitch() = default;
     virtual void setTopmost(QWidget* window, bool on) = 0;
 };
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void randomize(uint32_t seed) = 0;
     // An integer from 0 to bound - 1, all equally likely.

@@ -406,7 +406,7 @@ void FormStorage::SaveFormPlacement() {
         // ends with a character sorting after '.'.
         if (!text.isEmpty() && text.back() > QLatin1Char('.'))
             text += QLatin1Char('.');
-        platform::services().messages->error(nullptr, QStringLiteral("Zolvar"), text);
+        platform::services().messages->error(nullptr, platform::kApplicationTitle, text);
         return;
     }
 
