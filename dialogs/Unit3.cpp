@@ -52,7 +52,7 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
-void LimitedLineEdit::setText(const QString& text) {
+void LimitedLineEdit::setStoredText(const QString& text) {
     history_.clear();
     history_.insert(text);
     accepted_ = text;

@@ -32,9 +32,11 @@ class LimitedLineEdit : public QLineEdit {
     int limit() const { return limit_; }
     void setLimit(int limit) { limit_ = limit; }
 
-    // Hides QLineEdit::setText: a text set by the program is never cut, and
-    // it becomes the base against which the next insertion is measured.
-    void setText(const QString& text);
+    // Sets a text as the program does: it is never cut, and it becomes the
+    // base against which the next insertion is measured. QLineEdit::setText
+    // would keep the texts undo may bring back, so it is not offered here.
+    void setStoredText(const QString& text);
+    void setText(const QString&) = delete;
 
     // Whether `next` may replace `current` under `limit`: what it adds must
     // not make the text longer than the limit, and must be storable.

@@ -77,7 +77,7 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QString& cap
     auto* label = new platform::Label(QString(), parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
-    label->setText(caption);
+    label->setCaption(caption);
     return label;
 }
 
@@ -196,12 +196,12 @@ void TForm1::buildLayout() {
     Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
     Label3 = makeLabel(this, "Label3", LibelleParDefaut(), {13, 63, 205, 16});
     Label3->setFont(platform::classicFont(13, true));
-    Label3->setText(Label3->text());
+    Label3->setCaption(Label3->text());
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
     MsqDepart =
         makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
     MsqDepart->setFont(platform::classicFont(13, true));
-    MsqDepart->setText(kDateJDefaut);
+    MsqDepart->setDateText(kDateJDefaut);
 
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -301,7 +301,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormStorage1RestorePlacement() {
     platform::setWindowCaption(this, Label1->text());
-    MsqDate->setText(platform::formatShortDate(platform::services().clock->today()));
+    MsqDate->setDateText(platform::formatShortDate(platform::services().clock->today()));
     Button1Click();
     RxGIFAnimator1->setFrameIndex(13);
     Timer2->setEnabled(true);
@@ -390,7 +390,7 @@ void TForm1::MsqDateChange() {
     if (!platform::dateTextValid(text))
         return;
     const bool today = platform::parseDateText(text) == platform::services().clock->today();
-    Label2->setText(today ? kAujourdhui : kAutreDate);
+    Label2->setCaption(today ? kAujourdhui : kAutreDate);
 }
 
 void TForm1::MsqDepartChange() {
@@ -420,7 +420,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
             // A year that is no number is left alone.
             const auto year = Quantiem::AnneeDuTexte(text.toStdString());
             if (year && *year < 1800)
-                field->setText(text.left(6) + QStringLiteral("1800"));
+                field->setDateText(text.left(6) + QStringLiteral("1800"));
         }
     } else if (key == Qt::Key_F1) {
         BitBtn1Click();
@@ -441,8 +441,8 @@ void TForm1::Timer1Timer() {
     const QString origin = MsqDate->Text();
     if (platform::dateTextValid(origin) && platform::parseDateText(origin) != today &&
         Label2->text() != kAutreDate) {
-        Label2->setText(kAujourdhui);
-        MsqDate->setText(platform::formatShortDate(today));
+        Label2->setCaption(kAujourdhui);
+        MsqDate->setDateText(platform::formatShortDate(today));
         if (platform::dateTextValid(MsqDepart->Text())) {
             Button1Click();
             PremierPlan(this, false);

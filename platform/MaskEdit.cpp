@@ -18,7 +18,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { textMayHaveChanged(); });
 }
 
-void MaskEdit::setText(const QString& text) {
+void MaskEdit::setDateText(const QString& text) {
     QLineEdit::setText(text);
     revertText_ = displayText();
     textMayHaveChanged();
@@ -50,7 +50,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         if (displayText() != revertText_) {
-            setText(revertText_);
+            setDateText(revertText_);
             event->accept();
             return;
         }

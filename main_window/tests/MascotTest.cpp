@@ -172,7 +172,7 @@ TEST_F(Mascot, TooltipIsWhicheverRefreshOrHopWroteLast) {
 }
 
 TEST_F(Mascot, KeepsHoppingWhileADateIsInvalid) {
-    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2001"));
     hopTo(3);
     EXPECT_EQ(at(), QPoint(329, 27));
     EXPECT_TRUE(boxes.shown.empty()) << "a hop checks no date";
@@ -282,7 +282,7 @@ TEST_F(VevarOpening, WithValidDatesHidesTheMascotAndShowsTheWormCentred) {
 }
 
 TEST_F(VevarOpening, InvalidDateReportsAndOpensNothing) {
-    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2001"));
     topmost.state = true;
     hopTo(1);
     const bool opened = doubleClick(nullptr);
