@@ -11,7 +11,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QValidator>
-#include <exception>
 
 TBtnBottomDlg* BtnBottomDlg = nullptr;
 
@@ -218,15 +217,12 @@ QSize outerSize(const QWidget* window, const QWidget* mainWindow) {
 void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
     if (!window || !mainWindow)
         return;
-    try {
-        const QRect main = mainWindow->frameGeometry();
-        const QSize own = outerSize(window, mainWindow);
-        // Integer division truncates toward zero, as the halving must.
-        const int left = main.left() + (main.width() - own.width()) / 2;
-        window->move(left, window->frameGeometry().top());
-        const int top = main.top() + (main.height() - own.height()) / 2;
-        window->move(left, top);
-    } catch (const std::exception&) {
-        // A window that cannot be placed opens where it was.
-    }
+    // Geometry and moves only: nothing here throws, so no guard.
+    const QRect main = mainWindow->frameGeometry();
+    const QSize own = outerSize(window, mainWindow);
+    // Integer division truncates toward zero, as the halving must.
+    const int left = main.left() + (main.width() - own.width()) / 2;
+    window->move(left, window->frameGeometry().top());
+    const int top = main.top() + (main.height() - own.height()) / 2;
+    window->move(left, top);
 }
