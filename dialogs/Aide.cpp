@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-TForm2* Form2 = nullptr;
+QPointer<TForm2> Form2;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QValidator>
 
-TBtnBottomDlg* BtnBottomDlg = nullptr;
+QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 bool storableCharacter(QChar c) {
     return cp1252::storable(c.unicode());

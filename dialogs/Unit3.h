@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 
@@ -93,7 +94,8 @@ class TBtnBottomDlg : public QDialog {
     bool activatedSinceShow_ = false;
 };
 
-extern TBtnBottomDlg* BtnBottomDlg;
+// The one window of the program, made by the main block; null once deleted.
+extern QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 // Places `window` over the centre of `mainWindow` (outer frames, screen
 // coordinates, halves truncated toward zero, no clamping). Never fails.

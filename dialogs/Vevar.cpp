@@ -7,7 +7,7 @@
 
 #include <QKeyEvent>
 
-TForm4* Form4 = nullptr;
+QPointer<TForm4> Form4;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-TForm1* Form1 = nullptr;
+QPointer<TForm1> Form1;
 QString MessageDefil;
 int PositionDefil = 0;
 QDate DateLancement;

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -98,7 +99,9 @@ inline QString TitreParDefaut() {
 }
 
 // Shared state of the main window's handlers.
-extern TForm1* Form1;
+// The windows are children of the main window: each pointer turns null when
+// its window is deleted rather than dangle.
+extern QPointer<TForm1> Form1;
 extern QString MessageDefil;
 extern int PositionDefil;
 extern QDate DateLancement;

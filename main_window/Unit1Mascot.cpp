@@ -66,10 +66,14 @@ void TForm1::RxGIFAnimator1DblClick() {
         return;
     Timer2->setEnabled(false);
     RxGIFAnimator1->setVisible(false);
-    Form4->RxGIFAnimator1->setFrameIndex(13);
-    Form4->RxGIFAnimator1->setAnimate(true);
-    CentrerFenetre(Form4, this);
-    Form4->exec();
+    // As for the help window: no Vevar window (deleted, or never made)
+    // opens nothing.
+    if (Form4) {
+        Form4->RxGIFAnimator1->setFrameIndex(13);
+        Form4->RxGIFAnimator1->setAnimate(true);
+        CentrerFenetre(Form4, this);
+        Form4->exec();
+    }
     RxGIFAnimator1->setVisible(true);
     Timer2->setEnabled(true);
     PremierPlan(this, true);
