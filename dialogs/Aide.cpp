@@ -1,3 +1,4 @@
+// The help window: its text and picture, closed by OK, Esc or F1.
 #include "Aide.h"
 
 #include "Colours.h"

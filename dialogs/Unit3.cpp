@@ -1,3 +1,4 @@
+// The input box of the label and title, its limited field and the centring of windows.
 #include "Unit3.h"
 
 #include "Colours.h"

@@ -1,3 +1,4 @@
+// The Vevar window: the animated worm and its one button.
 #include "Vevar.h"
 
 #include "Colours.h"

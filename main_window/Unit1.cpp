@@ -1,3 +1,4 @@
+// The main window: layout, the countdown refresh, the banner and the midnight rollover.
 #include "Unit1.h"
 
 #include "Accessible.h"

@@ -1,3 +1,4 @@
+// Painting of the analog clock face and its three hands.
 #include "AnalogClock.h"
 
 #include "Accessible.h"

@@ -1,3 +1,4 @@
+// The masked date field: fitting texts into the mask, Enter and Esc.
 #include "MaskEdit.h"
 
 #include "DateText.h"

@@ -1,3 +1,4 @@
+// The real services: the system clock, the bell, Qt's message boxes, the topmost switch.
 #include "Services.h"
 
 #include <QApplication>
@@ -10,17 +11,17 @@ namespace platform {
 namespace {
 
 class SystemClock final : public Clock {
-public:
+  public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 class SystemBeeper final : public Beeper {
-public:
+  public:
     void beep() override { QApplication::beep(); }
 };
 
 class QtMessageBoxes final : public MessageBoxes {
-public:
+  public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
@@ -29,7 +30,7 @@ public:
 };
 
 class WindowManagerTopmost final : public TopmostSwitch {
-public:
+  public:
     void setTopmost(QWidget* window, bool on) override {
         if (!window)
             return;
@@ -43,7 +44,7 @@ public:
 };
 
 class MersenneRandom final : public RandomSource {
-public:
+  public:
     void randomize(uint32_t seed) override { engine_.seed(seed); }
     int random(int bound) override {
         if (bound <= 0)
@@ -51,7 +52,7 @@ public:
         return std::uniform_int_distribution<int>(0, bound - 1)(engine_);
     }
 
-private:
+  private:
     std::mt19937 engine_{5489u};
 };
 
@@ -71,6 +72,8 @@ Services& services() {
     return current;
 }
 
-void resetServices() { services() = realServices(); }
+void resetServices() {
+    services() = realServices();
+}
 
 } // namespace platform

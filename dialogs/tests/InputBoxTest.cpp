@@ -1,3 +1,4 @@
+// The input box: its buttons and keys, and the limit and code page of its field.
 #include "Fakes.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"

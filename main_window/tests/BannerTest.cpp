@@ -1,3 +1,4 @@
+// The scrolling banner and the midnight rollover of the countdown.
 #include "MainWindowFixture.h"
 
 namespace {

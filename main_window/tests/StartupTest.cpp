@@ -1,3 +1,4 @@
+// Start-up and closing of the main window: first showing, stored texts, saves.
 #include "DateText.h"
 #include "Fakes.h"
 #include "FormStorage.h"

@@ -1,3 +1,4 @@
+// The settings store: keys, order, encodings, refused writes and the placement.
 #include "FormStorage.h"
 #include "Cp1252.h"
 #include "Fakes.h"
