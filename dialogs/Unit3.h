@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Text.h"
 
 #include <QDialog>
 #include <QLineEdit>

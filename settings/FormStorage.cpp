@@ -1,12 +1,12 @@
 // The main window's settings store: placement and stored texts in the INI file.
 #include "FormStorage.h"
 
-#include "Controls.h"
 #include "Cp1252.h"
 #include "IniFile.h"
 #include "Placement.h"
 #include "Services.h"
 #include "SettingsPlace.h"
+#include "Text.h"
 
 #include <QDir>
 #include <QFile>

@@ -123,8 +123,4 @@ bool isDecoration(const QWidget* widget);
 void setWindowCaption(QWidget* window, const QString& caption);
 QString windowCaption(const QWidget* window);
 
-// Removes from both ends every character whose code is 32 or less; nothing
-// inside is touched and nothing is cut for length.
-QString trimBlanks(const QString& text);
-
 } // namespace platform
