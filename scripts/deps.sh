@@ -35,6 +35,8 @@ ZOLVAR_TEST_PACKAGES=(
     x11-session-utils x11-xserver-utils
     # Closing windows through the window manager (two copies at once).
     wmctrl
+    # The formatting check of scripts/test.sh (scripts/format.sh).
+    clang-format
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
     at-spi2-core dbus python3-pyatspi python3-gi
