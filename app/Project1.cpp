@@ -1,6 +1,8 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Display.h"
 #include "FormStorage.h"
+#include "ResourcePaths.h"
+#include "Services.h"
 #include "SessionClient.h"
 #include "Unit1.h"
 
@@ -69,7 +71,7 @@ QIcon wormIcon() {
     QIcon icon;
     for (int size : {33, 66, 132}) {
         // The format named and no guessing: guessing loads every image plugin.
-        QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
+        QImageReader reader(resources::kIconPattern.arg(size), "png");
         reader.setAutoDetectImageFormat(false);
         icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     auto* form1 = new TForm1;
-    QApplication::setApplicationName(QStringLiteral("Zolvar"));
+    QApplication::setApplicationName(platform::kApplicationTitle);
     // The worm in the taskbar and window switcher, matched to zolvar.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
     QApplication::setWindowIcon(wormIcon());

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     platform::services().clock = &fixedClock;
     platform::services().timers = &noTimers;
     form = std::make_unique<TForm1>();
-    form->MsqDate->setText(QStringLiteral("14/12/2000"));
+    form->MsqDate->setDateText(QStringLiteral("14/12/2000"));
     form->Button1Click();
 
     benchmark::Initialize(&argc, argv);

@@ -1,3 +1,4 @@
+// Day numbers and date-text validation of the Gregorian calendar.
 #include "Quantiem.h"
 
 #include <cstdio>
@@ -33,7 +34,9 @@ int32_t Quantieme(const Date& date) {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<int32_t> digits(std::string_view text, size_t from, size_t count) {
     int32_t value = 0;
@@ -47,7 +50,9 @@ std::optional<int32_t> digits(std::string_view text, size_t from, size_t count) 
 
 } // namespace
 
-std::optional<int32_t> AnneeDuTexte(std::string_view text) { return digits(text, 6, 4); }
+std::optional<int32_t> AnneeDuTexte(std::string_view text) {
+    return digits(text, 6, 4);
+}
 
 std::optional<Date> ConvertirTexte(std::string_view text, char separator) {
     if (text.size() != 10 || text[2] != separator || text[5] != separator)

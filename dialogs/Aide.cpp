@@ -1,6 +1,9 @@
+// The help window: its text and picture, closed by OK, Esc or F1.
 #include "Aide.h"
 
+#include "Colours.h"
 #include "KeyPreview.h"
+#include "ResourcePaths.h"
 #include "TitleBar.h"
 #include "Unit3.h"
 
@@ -14,7 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-TForm2* Form2 = nullptr;
+QPointer<TForm2> Form2;
 
 namespace {
 
@@ -60,8 +63,8 @@ TForm2::TForm2(QWidget* parent)
     MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MoAide->setFont(platform::classicFont(13));
     QPalette memo = MoAide->palette();
-    memo.setColor(QPalette::Base, QColor(255, 255, 0));
-    memo.setColor(QPalette::Text, QColor(0, 0, 255));
+    memo.setColor(QPalette::Base, platform::clYellow);
+    memo.setColor(QPalette::Text, platform::clBlue);
     MoAide->setPalette(memo);
     MoAide->setPlainText(readHelpText(helpTextPath()));
 
@@ -101,11 +104,11 @@ TForm2::TForm2(QWidget* parent)
 }
 
 QString TForm2::helpTextPath() {
-    return QStringLiteral(":/pictures/help_text.txt");
+    return resources::kHelpText;
 }
 
 QString TForm2::picturePath() {
-    return QStringLiteral(":/pictures/help_picture.xpm");
+    return resources::kHelpPicture;
 }
 
 void TForm2::FormShow() {

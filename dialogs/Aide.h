@@ -5,6 +5,7 @@
 #include "Controls.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QPlainTextEdit;
@@ -37,4 +38,5 @@ class TForm2 : public QDialog {
     void showEvent(QShowEvent* event) override;
 };
 
-extern TForm2* Form2;
+// The one window of the program, made by the main block; null once deleted.
+extern QPointer<TForm2> Form2;

@@ -1,5 +1,7 @@
+// The input box of the label and title, its limited field and the centring of windows.
 #include "Unit3.h"
 
+#include "Colours.h"
 #include "Cp1252.h"
 #include "KeyPreview.h"
 #include "TitleBar.h"
@@ -10,9 +12,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QValidator>
-#include <exception>
 
-TBtnBottomDlg* BtnBottomDlg = nullptr;
+QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 bool storableCharacter(QChar c) {
     return cp1252::storable(c.unicode());
@@ -51,7 +52,7 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
-void LimitedLineEdit::setText(const QString& text) {
+void LimitedLineEdit::setStoredText(const QString& text) {
     history_.clear();
     history_.insert(text);
     accepted_ = text;
@@ -116,7 +117,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     move(329, 216);
     setFont(platform::classicFont(11));
     QPalette palette = this->palette();
-    const QColor clBlue(0, 0, 255);
+    using platform::clBlue;
     palette.setColor(QPalette::WindowText, clBlue);
     palette.setColor(QPalette::ButtonText, clBlue);
     palette.setColor(QPalette::Text, clBlue);
@@ -217,15 +218,12 @@ QSize outerSize(const QWidget* window, const QWidget* mainWindow) {
 void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
     if (!window || !mainWindow)
         return;
-    try {
-        const QRect main = mainWindow->frameGeometry();
-        const QSize own = outerSize(window, mainWindow);
-        // Integer division truncates toward zero, as the halving must.
-        const int left = main.left() + (main.width() - own.width()) / 2;
-        window->move(left, window->frameGeometry().top());
-        const int top = main.top() + (main.height() - own.height()) / 2;
-        window->move(left, top);
-    } catch (const std::exception&) {
-        // A window that cannot be placed opens where it was.
-    }
+    // Geometry and moves only: nothing here throws, so no guard.
+    const QRect main = mainWindow->frameGeometry();
+    const QSize own = outerSize(window, mainWindow);
+    // Integer division truncates toward zero, as the halving must.
+    const int left = main.left() + (main.width() - own.width()) / 2;
+    window->move(left, window->frameGeometry().top());
+    const int top = main.top() + (main.height() - own.height()) / 2;
+    window->move(left, top);
 }

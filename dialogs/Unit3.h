@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Controls.h"
+#include "Text.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <optional>
 
@@ -32,9 +34,11 @@ class LimitedLineEdit : public QLineEdit {
     int limit() const { return limit_; }
     void setLimit(int limit) { limit_ = limit; }
 
-    // Hides QLineEdit::setText: a text set by the program is never cut, and
-    // it becomes the base against which the next insertion is measured.
-    void setText(const QString& text);
+    // Sets a text as the program does: it is never cut, and it becomes the
+    // base against which the next insertion is measured. QLineEdit::setText
+    // would keep the texts undo may bring back, so it is not offered here.
+    void setStoredText(const QString& text);
+    void setText(const QString&) = delete;
 
     // Whether `next` may replace `current` under `limit`: what it adds must
     // not make the text longer than the limit, and must be storable.
@@ -91,7 +95,8 @@ class TBtnBottomDlg : public QDialog {
     bool activatedSinceShow_ = false;
 };
 
-extern TBtnBottomDlg* BtnBottomDlg;
+// The one window of the program, made by the main block; null once deleted.
+extern QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 // Places `window` over the centre of `mainWindow` (outer frames, screen
 // coordinates, halves truncated toward zero, no clamping). Never fails.

@@ -1,20 +1,20 @@
+// The Vevar window: the animated worm and its one button.
 #include "Vevar.h"
 
+#include "Colours.h"
 #include "KeyPreview.h"
+#include "ResourcePaths.h"
 #include "TitleBar.h"
 
 #include <QKeyEvent>
 
-TForm4* Form4 = nullptr;
+QPointer<TForm4> Form4;
 
 namespace {
 
-const QColor clAqua(0, 255, 255);
-const QColor clYellow(255, 255, 0);
-const QColor clBlue(0, 0, 255);
-
-// The same picture as the main window's mascot.
-const QString kMascotPath = QStringLiteral(":/mascot/zolvar.gif");
+using platform::clAqua;
+using platform::clBlue;
+using platform::clYellow;
 
 platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
     auto* shape = new platform::Shape(parent);
@@ -58,7 +58,8 @@ TForm4::TForm4(QWidget* parent)
     RxGIFAnimator1 = new platform::GifAnimator(this);
     RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
     RxGIFAnimator1->setGeometry(9, 26, 22, 33);
-    RxGIFAnimator1->load(kMascotPath);
+    // The same picture as the main window's mascot.
+    RxGIFAnimator1->load(resources::kMascotGif);
 
     Shape2 = makeShape(this, "Shape2", {44, 29, 8, 8});
     Shape3 = makeShape(this, "Shape3", {54, 22, 13, 12});

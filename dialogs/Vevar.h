@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 class TForm4 : public QDialog {
@@ -31,4 +32,5 @@ class TForm4 : public QDialog {
     void done(int result) override;
 };
 
-extern TForm4* Form4;
+// The one window of the program, made by the main block; null once deleted.
+extern QPointer<TForm4> Form4;

@@ -1,10 +1,13 @@
+// The main window: layout, the countdown refresh, the banner and the midnight rollover.
 #include "Unit1.h"
 
 #include "Accessible.h"
+#include "Colours.h"
 #include "DateText.h"
 #include "FormStorage.h"
 #include "KeyPreview.h"
 #include "Quantiem.h"
+#include "ResourcePaths.h"
 #include "Services.h"
 #include "SettingsPlace.h"
 #include "Unit1Access.h"
@@ -17,7 +20,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-TForm1* Form1 = nullptr;
+QPointer<TForm1> Form1;
 QString MessageDefil;
 int PositionDefil = 0;
 QDate DateLancement;
@@ -28,17 +31,17 @@ std::function<void(int)> TerminerProcessus = [](int exitCode) { QCoreApplication
 
 namespace {
 
-const QColor clLime(0, 255, 0);
-const QColor clYellow(255, 255, 0);
-const QColor clRed(255, 0, 0);
-const QColor clBlue(0, 0, 255);
-const QColor clBlack(0, 0, 0);
+using platform::clBlack;
+using platform::clBlue;
+using platform::clLime;
+using platform::clRed;
+using platform::clYellow;
 
 const QString kAujourdhui = QStringLiteral("Nous sommes le");
 const QString kAutreDate = QStringLiteral("Autre date : ");
 const QString kDateJDefaut = QStringLiteral("01/04/2001");
 const QString kPasValide = QStringLiteral(" n'est pas une date valide");
-const QString kTitreBoites = QStringLiteral("Zolvar");
+const QString& kTitreBoites = platform::kApplicationTitle;
 const QString kBlancsDefil = QStringLiteral("     ");
 
 // The two colour schemes of the countdown, chosen by the days left.
@@ -75,7 +78,7 @@ platform::Label* makeLabel(QWidget* parent, const char* name, const QString& cap
     auto* label = new platform::Label(QString(), parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
-    label->setText(caption);
+    label->setCaption(caption);
     return label;
 }
 
@@ -194,12 +197,12 @@ void TForm1::buildLayout() {
     Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
     Label3 = makeLabel(this, "Label3", LibelleParDefaut(), {13, 63, 205, 16});
     Label3->setFont(platform::classicFont(13, true));
-    Label3->setText(Label3->text());
+    Label3->setCaption(Label3->text());
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
     MsqDepart =
         makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
     MsqDepart->setFont(platform::classicFont(13, true));
-    MsqDepart->setText(kDateJDefaut);
+    MsqDepart->setDateText(kDateJDefaut);
 
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -212,7 +215,7 @@ void TForm1::buildLayout() {
                          QStringLiteral("Quitter"));
     BitBtn1 = makeButton<platform::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
                                                  QStringLiteral("Aide"));
-    BitBtn1->setIcon(sharpIcon(QStringLiteral(":/pictures/help_button.xpm")));
+    BitBtn1->setIcon(sharpIcon(resources::kHelpButton));
     BitBtn1->setIconSize(QSize(16, 13));
 
     RxGIFAnimator1 = new platform::GifAnimator(this);
@@ -276,7 +279,7 @@ void TForm1::buildLayout() {
 }
 
 QString TForm1::mascotPath() {
-    return QStringLiteral(":/mascot/zolvar.gif");
+    return resources::kMascotGif;
 }
 
 void TForm1::setColor(const QColor& color) {
@@ -299,7 +302,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormStorage1RestorePlacement() {
     platform::setWindowCaption(this, Label1->text());
-    MsqDate->setText(platform::formatShortDate(platform::services().clock->today()));
+    MsqDate->setDateText(platform::formatShortDate(platform::services().clock->today()));
     Button1Click();
     RxGIFAnimator1->setFrameIndex(13);
     Timer2->setEnabled(true);
@@ -388,7 +391,7 @@ void TForm1::MsqDateChange() {
     if (!platform::dateTextValid(text))
         return;
     const bool today = platform::parseDateText(text) == platform::services().clock->today();
-    Label2->setText(today ? kAujourdhui : kAutreDate);
+    Label2->setCaption(today ? kAujourdhui : kAutreDate);
 }
 
 void TForm1::MsqDepartChange() {
@@ -396,14 +399,14 @@ void TForm1::MsqDepartChange() {
 }
 
 void TForm1::MsqDateKeyPress(int& key) {
-    if (key == 13) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         Button1Click();
     }
 }
 
 void TForm1::MsqDepartKeyPress(int& key) {
-    if (key == 13) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         Button1Click();
     }
@@ -418,7 +421,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
             // A year that is no number is left alone.
             const auto year = Quantiem::AnneeDuTexte(text.toStdString());
             if (year && *year < 1800)
-                field->setText(text.left(6) + QStringLiteral("1800"));
+                field->setDateText(text.left(6) + QStringLiteral("1800"));
         }
     } else if (key == Qt::Key_F1) {
         BitBtn1Click();
@@ -439,8 +442,8 @@ void TForm1::Timer1Timer() {
     const QString origin = MsqDate->Text();
     if (platform::dateTextValid(origin) && platform::parseDateText(origin) != today &&
         Label2->text() != kAutreDate) {
-        Label2->setText(kAujourdhui);
-        MsqDate->setText(platform::formatShortDate(today));
+        Label2->setCaption(kAujourdhui);
+        MsqDate->setDateText(platform::formatShortDate(today));
         if (platform::dateTextValid(MsqDepart->Text())) {
             Button1Click();
             PremierPlan(this, false);

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -39,24 +40,42 @@ class TForm1 : public QWidget {
     platform::Panel* defil;
     platform::AnalogClock* AnalogClock1;
 
-    // Handlers.
+    // Handlers, one line each on what they do.
+    // Refresh ("Calcul"): checks both dates, counts the days and sets the scheme and banner.
     void Button1Click();
+    // At creation: notes the start-up day, the settings file and the first-opening flags.
     void FormCreate();
+    // Origin edited: leaves the top and names it today or another date.
     void MsqDateChange();
+    // Banner tick: scrolls one character and rolls the origin over at midnight.
     void Timer1Timer();
+    // Target edited: leaves the top until the next refresh.
     void MsqDepartChange();
+    // "Quitter": closes the window.
     void Button2Click();
+    // Before closing: refreshes, and allows the close only with two valid dates.
     void FormCloseQuery(bool& CanClose);
+    // Settings restored: title, today as origin, first refresh, mascot started.
     void FormStorage1RestorePlacement();
+    // Settings saved: the window leaves the top.
     void FormStorage1SavePlacement();
+    // Help button (and F1): opens the help window, centred the first time.
     void BitBtn1Click();
+    // Window closed: stops both timers and ends the program.
     void FormClose();
+    // Double-click on the label: edits its text in the input box.
     void Label3DblClick();
+    // Mascot tick: the mascot hops to a random place with its hint.
     void Timer2Timer();
+    // Keys anywhere in the window: Esc raises years below 1800, F1 opens the help.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // Enter in the origin field: refreshes, and the key goes no further.
     void MsqDateKeyPress(int& key);
+    // Enter in the target field: refreshes, and the key goes no further.
     void MsqDepartKeyPress(int& key);
+    // Double-click on the window: edits its title in the input box.
     void FormDblClick();
+    // Double-click on the mascot: opens the Vevar window.
     void RxGIFAnimator1DblClick();
 
     // Log-off or shut-down: the close query, and the save when it allows
@@ -98,7 +117,9 @@ inline QString TitreParDefaut() {
 }
 
 // Shared state of the main window's handlers.
-extern TForm1* Form1;
+// The windows are children of the main window: each pointer turns null when
+// its window is deleted rather than dangle.
+extern QPointer<TForm1> Form1;
 extern QString MessageDefil;
 extern int PositionDefil;
 extern QDate DateLancement;

@@ -34,7 +34,7 @@ std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldTe
     if (!box)
         return std::nullopt;
     setWindowCaption(box, edit.boxCaption);
-    box->TxtSaisie->setText(oldText);
+    box->TxtSaisie->setStoredText(oldText);
     box->setPrompt(edit.prompt);
     box->TxtSaisie->setLimit(edit.limit);
     const int result = box->exec();
@@ -77,7 +77,7 @@ void TForm1::Label3DblClick() {
         PremierLibelle = false;
     }
     if (const auto text = runInputBox(kLibelle, oldText))
-        Label3->setText(*text);
+        Label3->setCaption(*text);
     PremierPlan(this, true);
 }
 
@@ -94,7 +94,7 @@ void TForm1::FormDblClick() {
         PremierTitre = false;
     }
     if (const auto text = runInputBox(kTitre, oldText)) {
-        Label1->setText(*text);
+        Label1->setCaption(*text);
         setWindowCaption(this, Label1->text());
     }
     PremierPlan(this, true);

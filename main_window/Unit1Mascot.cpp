@@ -48,18 +48,14 @@ void TForm1::Timer2Timer() {
     random.randomize(uint32_t(platform::services().clock->now().time().msecsSinceStartOfDay()));
     const int drawn = random.random(int(kPlaces.size()));
 
-    const int oldLeft = RxGIFAnimator1->Left();
-    const int oldTop = RxGIFAnimator1->Top();
     RxGIFAnimator1->setVisible(false);
-    try {
-        const Place& place = kPlaces.at(std::size_t(drawn));
+    // A draw outside the table (a random source that breaks its promise) is a
+    // failed hop: the mascot stays where it was. Nothing here throws.
+    if (drawn >= 0 && std::size_t(drawn) < kPlaces.size()) {
+        const Place& place = kPlaces[std::size_t(drawn)];
         RxGIFAnimator1->setLeft(place.left);
         RxGIFAnimator1->setTop(place.top);
         RxGIFAnimator1->setHint(QString::fromUtf8(place.hint));
-    } catch (...) {
-        // A failed hop leaves the mascot where it was.
-        RxGIFAnimator1->setLeft(oldLeft);
-        RxGIFAnimator1->setTop(oldTop);
     }
     RxGIFAnimator1->setVisible(true);
 }
@@ -74,11 +70,7 @@ void TForm1::RxGIFAnimator1DblClick() {
         Form4 = new TForm4(this); // on its first opening, off the start-up
     Form4->RxGIFAnimator1->setFrameIndex(13);
     Form4->RxGIFAnimator1->setAnimate(true);
-    try {
-        CentrerFenetre(Form4, this);
-    } catch (...) {
-        // The window then opens wherever it is.
-    }
+    CentrerFenetre(Form4, this);
     Form4->exec();
     RxGIFAnimator1->setVisible(true);
     Timer2->setEnabled(true);

@@ -1,5 +1,8 @@
+// The always-on-top switch of a window, through the topmost service.
 #include "Wintop.h"
 
 #include "Services.h"
 
-void PremierPlan(QWidget* window, bool on) { platform::services().topmost->setTopmost(window, on); }
+void PremierPlan(QWidget* window, bool on) {
+    platform::services().topmost->setTopmost(window, on);
+}

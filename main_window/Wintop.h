@@ -1,3 +1,4 @@
+// PremierPlan: a window on top of all others, or back among them.
 #pragma once
 
 class QWidget;

@@ -37,6 +37,8 @@ ZOLVAR_TEST_PACKAGES=(
     wmctrl
     # The bench preset: the X DAMAGE probe (bench/frame_probe.c).
     libxdamage-dev
+    # The formatting check of scripts/test.sh (scripts/format.sh).
+    clang-format
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
     at-spi2-core dbus python3-pyatspi python3-gi

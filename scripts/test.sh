@@ -2,6 +2,9 @@
 # Builds Zolvar and runs every test, the end-to-end ones included (they start
 # their own Xvfb and openbox). Exits non-zero on any failure.
 #
+# First it checks that every C++ file follows .clang-format
+# (scripts/format.sh --check; scripts/format.sh fixes them).
+#
 # With CI=true (or ZOLVAR_ASAN=1) the tests also run under the asan preset
 # (address and undefined-behaviour sanitizers); with CI=true warnings are
 # errors.
@@ -22,6 +25,16 @@ presets=(default)
 jobs="$(nproc 2>/dev/null || echo 2)"
 summaries=()
 failed=0
+
+# Every C++ file as .clang-format writes it; a difference fails the run but
+# the builds and tests still go on.
+echo "=== format ==="
+if bash scripts/format.sh --check; then
+    summaries+=("[format] every C++ file follows .clang-format")
+else
+    summaries+=("[format] FAILED: scripts/format.sh rewrites the files listed above")
+    failed=1
+fi
 
 for preset in "${presets[@]}"; do
     echo "=== ${preset}: configure and build ==="

@@ -1,12 +1,12 @@
 // The main window's settings store: placement and stored texts in the INI file.
 #include "FormStorage.h"
 
-#include "Controls.h"
 #include "Cp1252.h"
 #include "IniFile.h"
 #include "Placement.h"
 #include "Services.h"
 #include "SettingsPlace.h"
+#include "Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -406,7 +406,7 @@ void FormStorage::SaveFormPlacement() {
         // ends with a character sorting after '.'.
         if (!text.isEmpty() && text.back() > QLatin1Char('.'))
             text += QLatin1Char('.');
-        platform::services().messages->error(nullptr, QStringLiteral("Zolvar"), text);
+        platform::services().messages->error(nullptr, platform::kApplicationTitle, text);
         return;
     }
 

@@ -1,3 +1,4 @@
+// Centring a window, trimming blanks, storable characters and literal window captions.
 #include "QtPrinters.h"
 #include "Unit3.h"
 

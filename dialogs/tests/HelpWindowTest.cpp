@@ -1,3 +1,4 @@
+// The help window: colours, text, picture and the keys that close it.
 #include "Aide.h"
 #include "Fakes.h"
 #include "ModalDriver.h"

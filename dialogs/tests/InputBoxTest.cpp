@@ -1,3 +1,4 @@
+// The input box: its buttons and keys, and the limit and code page of its field.
 #include "Fakes.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
@@ -82,7 +83,7 @@ TEST_F(InputBox, ModalResultIsOneForOkAndTwoForEveryOtherWay) {
 
 TEST_F(InputBox, FocusGoesToTheFieldAtEveryOpening) {
     for (int opening = 0; opening < 2; ++opening) {
-        box.TxtSaisie->setText(QStringLiteral("ancien"));
+        box.TxtSaisie->setStoredText(QStringLiteral("ancien"));
         QWidget* focused = nullptr;
         ModalDriver driver([&](QDialog* d) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(d));
@@ -106,7 +107,7 @@ class LimitedField : public fakes::PlatformFixture {
 
 TEST_F(LimitedField, TypingStopsAtTheLimit) {
     for (int limit : {30, 25}) {
-        field.setText(QString());
+        field.setStoredText(QString());
         field.setLimit(limit);
         typeText(&field, QString(40, QLatin1Char('x')));
         EXPECT_EQ(field.text().size(), limit);
@@ -116,7 +117,7 @@ TEST_F(LimitedField, TypingStopsAtTheLimit) {
 TEST_F(LimitedField, LongerStoredTextIsKeptWholeAndMayOnlyShrink) {
     const QString stored = QStringLiteral("Un libellé bien plus long que trente caractères");
     field.setLimit(30);
-    field.setText(stored);
+    field.setStoredText(stored);
     EXPECT_EQ(field.text(), stored);
 
     field.setCursorPosition(2);
@@ -166,7 +167,7 @@ TEST_F(LimitedField, PasteInsertsTheFirstCharactersThatFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field.setLimit(c.limit);
-        field.setText(c.before);
+        field.setStoredText(c.before);
         field.setSelection(c.from, c.selected);
         if (!c.selected)
             field.setCursorPosition(c.from);
@@ -207,7 +208,7 @@ TEST(InsertionAllowed, JudgesWhatIsAddedOnly) {
 
 TEST_F(LimitedField, CharactersTheSettingsFileCannotHoldAreRefused) {
     field.setLimit(30);
-    field.setText(QString());
+    field.setStoredText(QString());
     typeText(&field, QString::fromUtf8("été€"));
     typeText(&field, QString::fromUtf8("中"));
     typeText(&field, QString::fromUtf8("œ"));

@@ -163,7 +163,7 @@ TEST_F(Access, AccessibleActionsDoWhatTheDoubleClickDoesGuardIncluded) {
                   QStringList{c.caption});
     }
     // With an invalid date only the report comes.
-    form->MsqDepart->setText(QStringLiteral("31/04/2031"));
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2031"));
     for (const Case& c : cases) {
         boxes.shown.clear();
         EXPECT_TRUE(windowsOpenedBy([&] { actionsOf(c.widget)->doAction(c.action); }).isEmpty());
@@ -200,7 +200,7 @@ TEST_F(Access, LabelsNameTheirFieldsAndShowAnAmpersandAsTyped) {
     EXPECT_EQ(form->Label2->buddy(), form->MsqDate);
     EXPECT_EQ(form->Label3->buddy(), form->MsqDepart);
     // A buddy would take "&" for a shortcut and hide it.
-    form->Label3->setText(QStringLiteral("Départ &Retraite :"));
+    form->Label3->setCaption(QStringLiteral("Départ &Retraite :"));
     EXPECT_EQ(form->Label3->text(), QStringLiteral("Départ &Retraite :"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Label3)->text(QAccessible::Name),
               QStringLiteral("Départ &Retraite :"));

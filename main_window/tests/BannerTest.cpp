@@ -1,3 +1,4 @@
+// The scrolling banner and the midnight rollover of the countdown.
 #include "MainWindowFixture.h"
 
 namespace {
@@ -25,8 +26,8 @@ TEST_F(Banner, StartsEmptyAndScrollsOnlyAfterARefresh) {
 TEST_F(Banner, ThreeCharacterMessageCycle) {
     MessageDefil = QStringLiteral("abc");
     PositionDefil = 0;
-    EXPECT_EQ(captionsOver(*form, 5), (QStringList{"abc     ", "bc     a", "c     ab",
-                                                   "     abc", "abc     "}));
+    EXPECT_EQ(captionsOver(*form, 5),
+              (QStringList{"abc     ", "bc     a", "c     ab", "     abc", "abc     "}));
 }
 
 TEST_F(Banner, EmptyAndOneCharacterMessages) {
@@ -52,7 +53,7 @@ TEST_F(Banner, EveryCaptionIsFiveLongerAndACycleTakesLengthPlusOneTicks) {
 
 TEST_F(Banner, ARefreshRestartsFromTheFirstCharacter) {
     captionsOver(*form, 7);
-    form->MsqDepart->setText("15/12/2000");
+    form->MsqDepart->setDateText("15/12/2000");
     form->Button1Click();
     EXPECT_EQ(captionsOver(*form, 1).front(),
               QStringLiteral("Nombre de jour avant le jour J = 1 ...     "));
@@ -60,7 +61,7 @@ TEST_F(Banner, ARefreshRestartsFromTheFirstCharacter) {
 
 TEST_F(Banner, AnInvalidRefreshLeavesTheLastGoodMessageScrolling) {
     captionsOver(*form, 3);
-    form->MsqDepart->setText("31/04/2001");
+    form->MsqDepart->setDateText("31/04/2001");
     form->Button1Click();
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_EQ(captionsOver(*form, 1).front(),
@@ -68,7 +69,7 @@ TEST_F(Banner, AnInvalidRefreshLeavesTheLastGoodMessageScrolling) {
 }
 
 class Rollover : public MainWindowFixture {
-protected:
+  protected:
     void atMidnight(const QDate& day) {
         clock.set(day, QTime(0, 0, 1));
         form->Timer1->trigger();
@@ -76,7 +77,7 @@ protected:
 };
 
 TEST_F(Rollover, CountDropsFromTwoToOne) {
-    form->MsqDepart->setText("16/12/2000");
+    form->MsqDepart->setDateText("16/12/2000");
     form->Button1Click();
     ASSERT_EQ(form->Timer1->Interval(), 150);
     clock.set(QDate(2000, 12, 14), QTime(23, 59, 59));
@@ -90,7 +91,8 @@ TEST_F(Rollover, CountDropsFromTwoToOne) {
     EXPECT_EQ(form->Label2->text(), QStringLiteral("Nous sommes le"));
     EXPECT_EQ(form->toolTip(), QStringLiteral("vendredi, 15/12/2000"));
     EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jour avant le jour J = 1 ..."));
-    EXPECT_EQ(form->defil->caption(), QStringLiteral("Nombre de jour avant le jour J = 1 ...     "));
+    EXPECT_EQ(form->defil->caption(),
+              QStringLiteral("Nombre de jour avant le jour J = 1 ...     "));
     EXPECT_EQ(form->Color(), QColor(255, 255, 0));
     EXPECT_EQ(form->defil->captionColor(), QColor(255, 0, 0));
     EXPECT_EQ(form->Timer1->Interval(), 100);
@@ -100,7 +102,7 @@ TEST_F(Rollover, CountDropsFromTwoToOne) {
 }
 
 TEST_F(Rollover, AnotherDateOfOriginDoesNotMove) {
-    form->MsqDate->setText("10/12/2000");
+    form->MsqDate->setDateText("10/12/2000");
     form->Button1Click();
     ASSERT_EQ(form->Label2->text(), QStringLiteral("Autre date : "));
     const QString message = MessageDefil;
@@ -115,7 +117,7 @@ TEST_F(Rollover, AnotherDateOfOriginDoesNotMove) {
 
 TEST_F(Rollover, TomorrowSetBeforeMidnightNeverMoves) {
     clock.set(QDate(2000, 12, 14), QTime(23, 58));
-    form->MsqDate->setText("15/12/2000");
+    form->MsqDate->setDateText("15/12/2000");
     ASSERT_EQ(form->Label2->text(), QStringLiteral("Autre date : "));
 
     atMidnight(QDate(2000, 12, 15));
@@ -128,7 +130,7 @@ TEST_F(Rollover, TomorrowSetBeforeMidnightNeverMoves) {
 TEST_F(Rollover, InvalidTargetMovesTheOriginButKeepsTheOldCount) {
     form->Button1Click();
     const QString message = MessageDefil;
-    form->MsqDepart->setText("31/04/2001");
+    form->MsqDepart->setDateText("31/04/2001");
     form->Timer1->trigger();
     topmost.state = true;
 
@@ -142,7 +144,7 @@ TEST_F(Rollover, InvalidTargetMovesTheOriginButKeepsTheOldCount) {
 }
 
 TEST_F(Rollover, InvalidOriginOnlyChangesTheTooltip) {
-    form->MsqDate->setText("31/02/2000");
+    form->MsqDate->setDateText("31/02/2000");
     const QString message = MessageDefil;
     topmost.switches.clear();
 

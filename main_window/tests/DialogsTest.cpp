@@ -104,7 +104,7 @@ TEST_F(Dialogs, ConfirmedTextIsTrimmedAndBlankMeansDefault) {
         {"[*] 100 %", Qt::Key_Return, "[*] 100 %", "[*] 100 %"},
     };
     for (const Confirmed& c : cases) {
-        form->Label3->setText(QStringLiteral("avant"));
+        form->Label3->setCaption(QStringLiteral("avant"));
         editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* b) { type(b, c.typed, c.key); });
         EXPECT_EQ(form->Label3->text(), c.label);
         EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);
@@ -133,8 +133,8 @@ TEST_F(Dialogs, CancelRestoresTheOldTextExactly) {
     const QString oldLabel = QStringLiteral("  Ancien libellé\t");
     const QString oldTitle = QStringLiteral(" [*]Ancien titre ");
     for (const auto& cancel : cancels) {
-        form->Label3->setText(oldLabel);
-        form->Label1->setText(oldTitle);
+        form->Label3->setCaption(oldLabel);
+        form->Label1->setCaption(oldTitle);
         setWindowCaption(form.get(), oldTitle);
         editWith(&TForm1::Label3DblClick, cancel);
         editWith(&TForm1::FormDblClick, cancel);
@@ -146,9 +146,9 @@ TEST_F(Dialogs, CancelRestoresTheOldTextExactly) {
 }
 
 TEST_F(Dialogs, OtherModalResultChangesNothing) {
-    form->Label3->setText(QStringLiteral("libellé"));
+    form->Label3->setCaption(QStringLiteral("libellé"));
     editWith(&TForm1::Label3DblClick, [](TBtnBottomDlg* b) {
-        b->TxtSaisie->setText(QStringLiteral("autre"));
+        b->TxtSaisie->setStoredText(QStringLiteral("autre"));
         b->done(0);
     });
     EXPECT_EQ(form->Label3->text(), QStringLiteral("libellé"));
@@ -166,7 +166,7 @@ TEST_F(Dialogs, TypingStopsAtTheLimitButAStoredLongerTextIsKept) {
     // A text read from the settings file may be longer: shown whole, kept
     // trimmed when confirmed.
     const QString stored = QStringLiteral("Un libellé lu dans le fichier, bien trop long  ");
-    form->Label3->setText(stored);
+    form->Label3->setCaption(stored);
     QString shown;
     editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* b) {
         shown = b->TxtSaisie->text();
@@ -366,7 +366,7 @@ TEST_F(Dialogs, UnderlinedLetterAloneClicksItsButtonWhileAButtonHasTheFocus) {
     for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
         QObject::connect(button, &QAbstractButton::clicked, &context,
                          [&clicked, button] { clicked << button->objectName(); });
-    BtnBottomDlg->TxtSaisie->setText(QString());
+    BtnBottomDlg->TxtSaisie->setStoredText(QString());
 
     struct Case {
         const char* name;

@@ -11,7 +11,7 @@
 #include <memory>
 
 class MainWindowFixture : public fakes::PlatformFixture {
-protected:
+  protected:
     void SetUp() override {
         fakes::PlatformFixture::SetUp();
         clock.set(QDate(2000, 12, 14), QTime(12, 0));
@@ -41,8 +41,8 @@ protected:
     }
 
     void setDates(const QString& origin, const QString& target) {
-        form->MsqDate->setText(origin);
-        form->MsqDepart->setText(target);
+        form->MsqDate->setDateText(origin);
+        form->MsqDepart->setDateText(target);
     }
 
     // What the fakes did, in order, for tests that point them here.

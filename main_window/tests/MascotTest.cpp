@@ -1,5 +1,7 @@
 // The mascot's hops and the Vevar window its double-click opens.
+#include "Aide.h"
 #include "MainWindowFixture.h"
+#include "Unit3.h"
 #include "Vevar.h"
 
 #include <QKeyEvent>
@@ -172,7 +174,7 @@ TEST_F(Mascot, TooltipIsWhicheverRefreshOrHopWroteLast) {
 }
 
 TEST_F(Mascot, KeepsHoppingWhileADateIsInvalid) {
-    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2001"));
     hopTo(3);
     EXPECT_EQ(at(), QPoint(329, 27));
     EXPECT_TRUE(boxes.shown.empty()) << "a hop checks no date";
@@ -282,7 +284,7 @@ TEST_F(VevarOpening, WithValidDatesHidesTheMascotAndShowsTheWormCentred) {
 }
 
 TEST_F(VevarOpening, InvalidDateReportsAndOpensNothing) {
-    form->MsqDepart->setText(QStringLiteral("31/04/2001"));
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2001"));
     topmost.state = true;
     hopTo(1);
     const bool opened = doubleClick(nullptr);
@@ -296,6 +298,28 @@ TEST_F(VevarOpening, InvalidDateReportsAndOpensNothing) {
     EXPECT_TRUE(form->Timer2->Enabled());
     hopTo(2);
     EXPECT_EQ(at(), QPoint(226, 55)) << "the mascot keeps hopping";
+}
+
+TEST_F(VevarOpening, ADeletedWindowLeavesANullPointerAndIsBuiltAgainAtTheNextOpening) {
+    delete Form4.data();
+    ASSERT_TRUE(Form4.isNull());
+    topmost.state = false;
+    EXPECT_TRUE(doubleClick(nullptr));
+    ASSERT_FALSE(Form4.isNull());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(topmost.state);
+    EXPECT_TRUE(mascot->isVisible());
+    EXPECT_TRUE(form->Timer2->Enabled());
+}
+
+TEST_F(VevarOpening, DeletingTheMainWindowClearsEveryWindowPointer) {
+    Form2 = new TForm2(form.get());
+    BtnBottomDlg = new TBtnBottomDlg(form.get());
+    form.reset();
+    EXPECT_TRUE(Form1.isNull());
+    EXPECT_TRUE(Form2.isNull());
+    EXPECT_TRUE(Form4.isNull());
+    EXPECT_TRUE(BtnBottomDlg.isNull());
 }
 
 TEST_F(VevarOpening, EscapeAndTheButtonBothCloseAndEachOpeningStartsAtFrame13) {

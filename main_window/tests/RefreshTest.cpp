@@ -140,7 +140,7 @@ TEST_F(Refresh, EnterInEitherFieldRefreshesAndIsConsumed) {
         EXPECT_TRUE(topmost.state) << field->objectName().toStdString();
         EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 2 ..."));
     }
-    form->MsqDepart->setText("31/04/2001");
+    form->MsqDepart->setDateText("31/04/2001");
     QTest::keyClick(form->MsqDepart, Qt::Key_Enter);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
@@ -159,7 +159,7 @@ TEST_F(Refresh, EditingADateTakesTheWindowOffTopUntilTheNextRefresh) {
     form->Button1Click();
     EXPECT_TRUE(topmost.state);
 
-    form->MsqDate->setText("13/12/2000");
+    form->MsqDate->setDateText("13/12/2000");
     EXPECT_FALSE(topmost.state);
 }
 
@@ -167,8 +167,8 @@ TEST_F(Refresh, SettingTheSameTextIsNoChange) {
     setDates("14/12/2000", "16/12/2000");
     form->Button1Click();
     topmost.switches.clear();
-    form->MsqDepart->setText("16/12/2000");
-    form->MsqDate->setText("14/12/2000");
+    form->MsqDepart->setDateText("16/12/2000");
+    form->MsqDate->setDateText("14/12/2000");
     EXPECT_TRUE(topmost.switches.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(Refresh, Label2FollowsTheDateOfOrigin) {
         {"14/12/20__", "Nous sommes le"},
     };
     for (const Step& step : steps) {
-        form->MsqDate->setText(QString::fromUtf8(step.text));
+        form->MsqDate->setDateText(QString::fromUtf8(step.text));
         EXPECT_EQ(form->Label2->text(), QString::fromUtf8(step.label)) << step.text;
     }
 }
@@ -239,7 +239,7 @@ TEST_F(Refresh, DateFieldsTakeDigitsOnlyInTheirPlaces) {
     EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("__/__/____"));
     QTest::keyClicks(form->MsqDepart, "1a5/0x6-2b030");
     EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("15/06/2030"));
-    form->MsqDepart->setText("abc");
+    form->MsqDepart->setDateText("abc");
     EXPECT_EQ(form->MsqDepart->Text().size(), 10);
     EXPECT_FALSE(platform::dateTextValid(form->MsqDepart->Text()));
 }

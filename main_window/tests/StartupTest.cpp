@@ -1,3 +1,4 @@
+// Start-up and closing of the main window: first showing, stored texts, saves.
 #include "DateText.h"
 #include "Fakes.h"
 #include "FormStorage.h"
@@ -11,7 +12,7 @@
 // The life of the main window from its creation to its close, with a
 // settings file in a folder of the test's own.
 class Startup : public fakes::PlatformFixture {
-protected:
+  protected:
     void SetUp() override {
         fakes::PlatformFixture::SetUp();
         clock.set(QDate(2000, 12, 14), QTime(12, 0));
@@ -104,8 +105,8 @@ TEST_F(Startup, InvalidStoredTargetIsReportedAndTheMascotStillStarts) {
 
 TEST_F(Startup, CloseSavesThenLeavesTheTopThenEnds) {
     start();
-    form->MsqDepart->setText("15/06/2030");
-    form->MsqDate->setText("01/01/2020"); // the date of origin is never stored
+    form->MsqDepart->setDateText("15/06/2030");
+    form->MsqDate->setDateText("01/01/2020"); // the date of origin is never stored
     bool fileWrittenBeforeTopmostOff = false;
     topmost.onSwitch = [&](bool on) {
         if (!on && settings().contains("MsqDepart_Text=15/06/2030"))
@@ -137,7 +138,7 @@ TEST_F(Startup, RefusedCloseLeavesTheFileAndTheWindowAlone) {
     writeSettings("; mine\r\n[TForm1]\r\nMsqDepart_Text=01/04/2001\r\n");
     const QByteArray before = settings();
     start();
-    form->MsqDepart->setText("31/02/2001");
+    form->MsqDepart->setDateText("31/02/2001");
 
     EXPECT_FALSE(form->close());
 
@@ -146,7 +147,7 @@ TEST_F(Startup, RefusedCloseLeavesTheFileAndTheWindowAlone) {
     EXPECT_TRUE(exitCodes.empty());
     EXPECT_TRUE(form->isVisible());
 
-    form->MsqDepart->setText("28/02/2001");
+    form->MsqDepart->setDateText("28/02/2001");
     EXPECT_TRUE(form->close());
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     EXPECT_TRUE(settings().contains("MsqDepart_Text=28/02/2001\r\n"));
@@ -155,7 +156,7 @@ TEST_F(Startup, RefusedCloseLeavesTheFileAndTheWindowAlone) {
 
 TEST_F(Startup, EndOfLoopWithoutCloseSavesAtDestructionWithoutDateCheck) {
     start();
-    form->MsqDepart->setText("31/02/2001");
+    form->MsqDepart->setDateText("31/02/2001");
     boxes.shown.clear();
     form.reset();
     EXPECT_TRUE(boxes.shown.empty());
@@ -165,10 +166,10 @@ TEST_F(Startup, EndOfLoopWithoutCloseSavesAtDestructionWithoutDateCheck) {
 
 TEST_F(Startup, EndOfSessionAsksTheCloseQuery) {
     start();
-    form->MsqDepart->setText("31/02/2001");
+    form->MsqDepart->setDateText("31/02/2001");
     EXPECT_FALSE(form->QueryEndSession());
     EXPECT_FALSE(QFile::exists(iniPath));
-    form->MsqDepart->setText("28/02/2001");
+    form->MsqDepart->setDateText("28/02/2001");
     EXPECT_TRUE(form->QueryEndSession());
     EXPECT_TRUE(settings().contains("MsqDepart_Text=28/02/2001\r\n"));
     EXPECT_TRUE(exitCodes.empty()) << "the session ends the process, not the handler";

@@ -1,3 +1,4 @@
+// The settings store: keys, order, encodings, refused writes and the placement.
 #include "FormStorage.h"
 #include "Cp1252.h"
 #include "Fakes.h"
@@ -56,7 +57,7 @@ class FormStorageTest : public fakes::PlatformFixture {
         form.setGeometry(120, 80, 300, 200);
         date = new platform::MaskEdit(&form);
         date->setObjectName(QStringLiteral("MsqDepart"));
-        date->setText(DesignDate);
+        date->setDateText(DesignDate);
         label = new SpoilingLabel(DesignLabel, &form);
         label->setObjectName(QStringLiteral("Label3"));
         title = new QLabel(DesignTitle, &form);
@@ -166,7 +167,7 @@ TEST_F(FormStorageTest, RestoresTheStoredTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        date->setText(DesignDate);
+        date->setDateText(DesignDate);
         label->setText(DesignLabel);
         title->setText(DesignTitle);
         writeFile("[TForm1]\r\n" + c.section + "\r\n");
@@ -436,7 +437,7 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        date->setText(DesignDate);
+        date->setDateText(DesignDate);
         label->setText(DesignLabel);
         title->setText(DesignTitle);
         form.setGeometry(120, 80, 300, 200);

@@ -1,3 +1,4 @@
+// The INI layer: reading and writing keys as the classic profile calls do.
 #include "IniFile.h"
 #include "TempFolder.h"
 

@@ -128,7 +128,7 @@ TEST_F(Hostile, BadSettingsFilesStartAndClose) {
         // A bad target makes the close query refuse, as a typed one would;
         // a good one lets the window close and save.
         if (c.badTarget)
-            form->MsqDepart->setText(QStringLiteral("01/04/2001"));
+            form->MsqDepart->setDateText(QStringLiteral("01/04/2001"));
         closeByButton();
         const QByteArray saved = readBytes(iniPath);
         EXPECT_TRUE(saved.contains("Visible=0")) << saved.size() << " bytes";
@@ -189,7 +189,7 @@ TEST_F(Hostile, SettingsPathsOfEveryKind) {
         const QString path = c.prepare();
         start(path);
         EXPECT_TRUE(boxes.shown.empty()) << "nothing to report at start-up";
-        form->MsqDepart->setText(QStringLiteral("15/06/2030"));
+        form->MsqDepart->setDateText(QStringLiteral("15/06/2030"));
         form->Button2Click();
         closeWindow();
         if (c.saves) {
@@ -346,7 +346,7 @@ TEST_F(Hostile, EscAndRefreshOnOddFieldTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         boxes.shown.clear();
-        form->MsqDepart->setText(c.typed);
+        form->MsqDepart->setDateText(c.typed);
         form->FormKeyDown(Qt::Key_Escape, Qt::NoModifier);
         EXPECT_EQ(form->MsqDepart->Text(), c.afterEsc);
         form->Button1Click();
@@ -355,7 +355,7 @@ TEST_F(Hostile, EscAndRefreshOnOddFieldTexts) {
             form->Timer1->trigger();
     }
     // From 14/12/2000 to the last day of 9999.
-    form->MsqDepart->setText(QStringLiteral("31/12/9999"));
+    form->MsqDepart->setDateText(QStringLiteral("31/12/9999"));
     form->Button1Click();
     EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 2921591 ..."));
 }

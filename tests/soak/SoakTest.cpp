@@ -82,7 +82,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
     form->FormStorage1->IniFileName = settingsDir.filePath(QStringLiteral("zolvar.ini"));
     form->show();
     QCoreApplication::processEvents();
-    form->MsqDepart->setText(platform::formatShortDate(target));
+    form->MsqDepart->setDateText(platform::formatShortDate(target));
     form->Button1Click();
     ASSERT_EQ(form->Timer1->Interval(), 150);
     ASSERT_TRUE(MessageDefil.startsWith(QStringLiteral("Nombre de jours avant")));

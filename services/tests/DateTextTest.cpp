@@ -1,3 +1,4 @@
+// Date texts: parsing and formatting in the user's locale.
 #include "DateText.h"
 
 #include <QLocale>

@@ -2,6 +2,7 @@
 // repaints itself once a second. The program only sets its background.
 #pragma once
 
+#include "Colours.h"
 #include "Timer.h"
 
 #include <QColor>
@@ -24,9 +25,9 @@ class AnalogClock : public QWidget {
     Timer& secondTimer() { return secondTimer_; }
 
     // Colours of the hands, so that callers and tests need not guess them.
-    static QColor hourHandColor() { return QColor(0, 0, 0); }
-    static QColor minuteHandColor() { return QColor(0, 0, 128); }
-    static QColor secondHandColor() { return QColor(255, 0, 0); }
+    static QColor hourHandColor() { return clBlack; }
+    static QColor minuteHandColor() { return clNavy; }
+    static QColor secondHandColor() { return clRed; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -155,10 +155,10 @@ Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
     // Before any text: QLabel reports the first one to screen readers.
     installAccessibleFactory();
     setTextFormat(Qt::PlainText);
-    setText(caption);
+    setCaption(caption);
 }
 
-void Label::setText(const QString& caption) {
+void Label::setCaption(const QString& caption) {
     caption_ = caption;
     QString shown = caption;
     if (buddy())
@@ -217,7 +217,7 @@ class EmptyNameKeeper final : public QObject {
 
 void Label::setBuddy(QWidget* buddy) {
     QLabel::setBuddy(buddy);
-    setText(caption_);
+    setCaption(caption_);
 }
 
 void setWindowCaption(QWidget* window, const QString& caption) {
@@ -242,16 +242,6 @@ QString windowCaption(const QWidget* window) {
     QString caption = window->windowTitle();
     caption.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
     return caption;
-}
-
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 } // namespace platform

@@ -1,3 +1,4 @@
+// Dates to and from the locale's short date text, day first.
 #include "DateText.h"
 
 #include "Quantiem.h"

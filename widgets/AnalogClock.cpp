@@ -1,3 +1,4 @@
+// Painting of the analog clock face and its three hands.
 #include "AnalogClock.h"
 
 #include "Accessible.h"
@@ -92,11 +93,11 @@ void AnalogClock::paintEvent(QPaintEvent*) {
         painter.rotate(minute * 6.0);
         if (minute % 5 == 0) {
             painter.setPen(
-                QPen(QColor(0, 0, 0), qMax<qreal>(1.5, radius / 14), Qt::SolidLine, Qt::FlatCap));
+                QPen(clBlack, qMax<qreal>(1.5, radius / 14), Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(QPointF(0, -radius * 0.92), QPointF(0, -radius * 0.74));
         } else {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0));
+            painter.setBrush(clBlack);
             painter.drawEllipse(QPointF(0, -radius * 0.86), radius / 40 + 0.4, radius / 40 + 0.4);
         }
         painter.restore();

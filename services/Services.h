@@ -12,6 +12,9 @@ class QWidget;
 
 namespace platform {
 
+// The program's name: the application's name and every message box's title.
+inline const QString kApplicationTitle = QStringLiteral("Zolvar");
+
 class Clock {
   public:
     virtual ~Clock() = default;

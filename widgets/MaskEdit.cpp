@@ -1,3 +1,4 @@
+// The masked date field: fitting texts into the mask, Enter and Esc.
 #include "MaskEdit.h"
 
 #include "DateText.h"
@@ -18,7 +19,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { textMayHaveChanged(); });
 }
 
-void MaskEdit::setText(const QString& text) {
+void MaskEdit::setDateText(const QString& text) {
     QLineEdit::setText(text);
     revertText_ = displayText();
     textMayHaveChanged();
@@ -40,7 +41,7 @@ void MaskEdit::focusInEvent(QFocusEvent* event) {
 
 void MaskEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        int key = 13;
+        int key = event->key();
         if (OnKeyPress)
             OnKeyPress(key);
         if (key == 0) {
@@ -50,7 +51,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         if (displayText() != revertText_) {
-            setText(revertText_);
+            setDateText(revertText_);
             event->accept();
             return;
         }

@@ -1,3 +1,4 @@
+// The real services: the system clock, the bell, Qt's message boxes, the topmost switch.
 #include "Services.h"
 
 #include <QApplication>

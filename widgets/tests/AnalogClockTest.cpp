@@ -1,3 +1,4 @@
+// The analog clock's face, hands and background colour.
 #include "AnalogClock.h"
 #include "Fakes.h"
 

@@ -12,26 +12,28 @@ namespace platform {
 
 class MaskEdit : public QLineEdit {
     Q_OBJECT
-    // Shadows QLineEdit's property so that stored settings go through setText.
-    Q_PROPERTY(QString text READ Text WRITE setText)
-public:
+    // Shadows QLineEdit's property so that stored settings go through
+    // setDateText.
+    Q_PROPERTY(QString text READ Text WRITE setDateText)
+  public:
     explicit MaskEdit(QWidget* parent = nullptr);
 
     // The text as shown, "_" in every unfilled position.
     QString Text() const { return displayText(); }
     // Sets the text as the program does: fitted into the mask, and it becomes
-    // the text that Esc returns to.
-    void setText(const QString& text);
+    // the text that Esc returns to. (QLineEdit::setText only shows a text.)
+    void setDateText(const QString& text);
 
     std::function<void()> OnChange;
-    // Receives the character code of Enter (13); setting it to 0 consumes it.
+    // Receives Enter as its key (Qt::Key_Return or Qt::Key_Enter); setting
+    // it to 0 consumes it.
     std::function<void(int& key)> OnKeyPress;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void textMayHaveChanged();
 
     QString lastText_;

@@ -96,12 +96,15 @@ class BitmapButton : public QPushButton {
 // A one-line label that sizes its width to its caption, shown as plain text.
 class Label : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QString text READ text WRITE setCaption)
   public:
     explicit Label(const QString& caption, QWidget* parent = nullptr);
     // The caption as set, whatever QLabel holds to show it.
     QString text() const { return caption_; }
-    void setText(const QString& caption);
+    void setCaption(const QString& caption);
+    // QLabel::setText would leave the caption behind; setCaption is the way
+    // in (a call through a QLabel* still reaches QLabel's, so none is made).
+    void setText(const QString&) = delete;
     // Links the label to its field for screen readers. A label with a buddy
     // would take an "&" of its caption for a shortcut and hide it; here the
     // caption still shows as typed and gives no shortcut.
@@ -119,9 +122,5 @@ bool isDecoration(const QWidget* widget);
 // modified-state mark, so it is doubled on the way in and read back as typed.
 void setWindowCaption(QWidget* window, const QString& caption);
 QString windowCaption(const QWidget* window);
-
-// Removes from both ends every character whose code is 32 or less; nothing
-// inside is touched and nothing is cut for length.
-QString trimBlanks(const QString& text);
 
 } // namespace platform

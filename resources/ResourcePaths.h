@@ -1,0 +1,17 @@
+// Where the program's built-in pictures and texts sit among Qt's resources.
+#pragma once
+
+#include <QString>
+
+namespace resources {
+
+// The mascot's animation, shown by the main window and the "about" window.
+inline const QString kMascotGif = QStringLiteral(":/mascot/zolvar.gif");
+// The help window's text and picture, and the main window's help button.
+inline const QString kHelpText = QStringLiteral(":/pictures/help_text.txt");
+inline const QString kHelpPicture = QStringLiteral(":/pictures/help_picture.xpm");
+inline const QString kHelpButton = QStringLiteral(":/pictures/help_button.xpm");
+// The application's icon at one of its sizes; %1 is the size in pixels.
+inline const QString kIconPattern = QStringLiteral(":/icons/zolvar-%1.png");
+
+} // namespace resources
