@@ -318,12 +318,16 @@ class Session:
         wait_until(lambda: not self.find_windows(title), timeout,
                    what=f"the window {title!r} to close")
 
-    def wm_state(self, window):
-        """The atoms of the window's _NET_WM_STATE (empty when unset)."""
-        out = self._run(["xprop", "-id", str(window), "_NET_WM_STATE"], check=False)
+    def atoms(self, window, prop):
+        """The atoms of a window's list property (empty when unset)."""
+        out = self._run(["xprop", "-id", str(window), prop], check=False)
         if "=" not in out:
             return set()
         return {atom.strip() for atom in out.split("=", 1)[1].split(",") if atom.strip()}
+
+    def wm_state(self, window):
+        """The atoms of the window's _NET_WM_STATE (empty when unset)."""
+        return self.atoms(window, "_NET_WM_STATE")
 
     def is_above(self, window):
         return "_NET_WM_STATE_ABOVE" in self.wm_state(window)

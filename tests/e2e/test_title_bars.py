@@ -29,10 +29,7 @@ def motif_hints(session, window):
 
 
 def allowed_actions(session, window):
-    out = session.tool(["xprop", "-id", str(window), "_NET_WM_ALLOWED_ACTIONS"], check=False)
-    if "=" not in out:
-        return set()
-    return {a.strip() for a in out.split("=", 1)[1].split(",") if a.strip()}
+    return session.atoms(window, "_NET_WM_ALLOWED_ACTIONS")
 
 
 def wm_state(session, window):
