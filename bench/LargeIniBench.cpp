@@ -1,6 +1,6 @@
-// The settings file of 100,000 lines: what a start-up (one read, one parse,
-// the thirteen look-ups of a restore) and a close (one locked update with the
-// ten keys, one replacement) cost.
+// The settings file of 20,000 lines, near the size bound (ini::MaxFileSize):
+// what a start-up (one read, one parse, the thirteen look-ups of a restore)
+// and a close (one locked update with the ten keys, one replacement) cost.
 #include "IniFile.h"
 
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ void StartupRead(benchmark::State& state) {
             benchmark::DoNotOptimize(profile.read("TForm1", key));
     }
 }
-BENCHMARK(StartupRead)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartupRead)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void CloseSave(benchmark::State& state) {
     const LargeFile file(int(state.range(0)));
@@ -67,7 +67,7 @@ void CloseSave(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(CloseSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CloseSave)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 // Texts to and from the settings file's bytes: Windows-1252, or UTF-8 when
 // the file is Unicode (a UTF-8 or UTF-16LE mark; answering in the same
@@ -212,7 +213,13 @@ struct FormStorage::Binding {
 };
 
 FormStorage::FormStorage(QWidget* form, const QString& section)
-    : QObject(form), form_(form), section_(section) {}
+    : QObject(form), PlacesWindows(platformPlacesWindows()), form_(form), section_(section) {}
+
+bool FormStorage::platformPlacesWindows() {
+    // Qt's Wayland platforms ("wayland", "wayland-egl"...): the compositor
+    // alone places a window and never says where.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QString FormStorage::screenSizeKey(const QString& name) {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -392,15 +399,25 @@ void FormStorage::SaveFormPlacement() {
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.
     ini::ProfileFile file(QFile::encodeName(path).toStdString());
-    const bool written = file.update([&](ini::Profile& profile) {
-        const SettingsText codec(profile.unicode());
-        const std::string section = codec.bytes(section_);
-        for (const PlacementKey& key : PlacementKeys)
-            profile.set(section, codec.bytes(keyName(key)), codec.bytes(placement.*key.value));
-        for (const auto& [key, value] : texts)
-            profile.set(section, codec.bytes(key), codec.bytes(value));
-    });
-    if (!written) {
+    // After a lock that another process kept past the wait, the end of the
+    // program does not wait for it a second time.
+    const ini::UpdateStatus status = file.update(
+        [&](ini::Profile& profile) {
+            const SettingsText codec(profile.unicode());
+            const std::string section = codec.bytes(section_);
+            // Where the compositor places the window, what Qt reports is not
+            // its place: the stored one is kept for the next run under X11.
+            if (PlacesWindows)
+                for (const PlacementKey& key : PlacementKeys)
+                    profile.set(section, codec.bytes(keyName(key)),
+                                codec.bytes(placement.*key.value));
+            for (const auto& [key, value] : texts)
+                profile.set(section, codec.bytes(key), codec.bytes(value));
+        },
+        lockTimedOut_ ? std::chrono::milliseconds(0) : ini::LockWait);
+    if (status == ini::UpdateStatus::Busy)
+        lockTimedOut_ = true;
+    if (status != ini::UpdateStatus::Written) {
         QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
         // As the platform's error box does: a full stop after a message that
         // ends with a character sorting after '.'.

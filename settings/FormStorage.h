@@ -24,6 +24,11 @@ class FormStorage : public QObject {
     // "Component.Property" entries, e.g. "MsqDepart.Text".
     QStringList StoredProps;
 
+    // Whether the window system puts windows where they are asked and
+    // reports where they are; when not, a save keeps the stored placement
+    // keys as they are and writes the texts only.
+    bool PlacesWindows;
+
     std::function<void()> OnRestorePlacement;
     std::function<void()> OnSavePlacement;
 
@@ -41,6 +46,9 @@ class FormStorage : public QObject {
     // The settings file of the running program: the executable's real path
     // with its extension replaced by (or extended with) ".ini".
     static QString iniPathFor(const QString& executablePath);
+
+    // Whether the running platform lets the program place its windows.
+    static bool platformPlacesWindows();
 
     // The key that holds `name` for the primary screen's size, e.g.
     // "NormPos(1024x768)".
@@ -63,6 +71,8 @@ class FormStorage : public QObject {
     bool restored_ = false;
     bool saved_ = false;
     bool destroying_ = false;
+    // A save found the file locked by another process past the wait.
+    bool lockTimedOut_ = false;
     // Window-system placement values with no meaning on X11, kept as read
     // and written back.
     int flags_ = 0;

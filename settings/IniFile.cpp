@@ -3,57 +3,192 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace ini {
 
 namespace {
 
-// How long a change waits for another writer's lock before giving up; a
-// writer holds it for one read and one write of the file.
-constexpr auto LockWait = std::chrono::seconds(10);
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links so that a write replaces the link's target and
-// leaves the link itself in place. A dangling link gives its target path.
-std::string resolveLinks(std::string path) {
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        std::vector<char> buffer(PATH_MAX + 1);
-        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length <= 0 || std::size_t(length) >= buffer.size())
-            return path;
-        std::string target(buffer.data(), std::size_t(length));
-        if (target.front() != '/')
-            target = folderOf(path) + "/" + target;
-        path = std::move(target);
+// A file descriptor closed with its owner.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
     }
-    return path;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    void reset() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
+
+// Every open of ours: no link as the last name, no blocking on a FIFO, no
+// terminal taken as the controlling one.
+constexpr int OpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The kernel gives up after 40 links in one path; so do we.
+constexpr int MaxLinks = 40;
+
+// Where a settings path leads once its links are followed: the folder that
+// holds the file, open, and the file's name in it.
+struct Place {
+    Fd folder;
+    std::string name;
+    bool throughLink = false;
+};
+
+std::deque<std::string> namesOf(std::string_view path) {
+    std::deque<std::string> names;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (!name.empty() && name != ".")
+            names.emplace_back(name);
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return names;
+}
+
+Fd openFolder(int at, const char* name) {
+    return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks): a
+// link in a sticky world-writable folder, such as /tmp, is followed only
+// when it belongs to the user or to the folder's owner. Applied whether the
+// system has it on or not: another user's link there may lead anywhere.
+bool mayFollow(int folder, const struct stat& link) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+}
+
+std::optional<std::string> linkTarget(int folder, const std::string& name) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || std::size_t(length) >= buffer.size())
+        return std::nullopt;
+    return std::string(buffer.data(), std::size_t(length));
+}
+
+// Follows `path` one name at a time, as the kernel does, with the rule above
+// on every link. Nothing when a name on the way is missing or refused.
+std::optional<Place> resolve(const std::string& path) {
+    if (path.empty())
+        return std::nullopt;
+    Place place;
+    place.folder = openFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
+    std::deque<std::string> names = namesOf(path);
+    int links = 0;
+    while (place.folder && !names.empty()) {
+        std::string name = std::move(names.front());
+        names.pop_front();
+        if (name == "..") {
+            place.folder = openFolder(place.folder.get(), "..");
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(place.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || !names.empty())
+                return std::nullopt;
+            place.name = std::move(name); // a missing file in an existing folder
+            return place;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > MaxLinks || !mayFollow(place.folder.get(), st))
+                return std::nullopt;
+            const std::optional<std::string> target = linkTarget(place.folder.get(), name);
+            if (!target)
+                return std::nullopt;
+            std::deque<std::string> inside = namesOf(*target);
+            names.insert(names.begin(), inside.begin(), inside.end());
+            if (target->front() == '/')
+                place.folder = openFolder(AT_FDCWD, "/");
+            place.throughLink = true;
+            continue;
+        }
+        if (names.empty()) {
+            place.name = std::move(name);
+            return place;
+        }
+        place.folder = openFolder(place.folder.get(), name.c_str());
+    }
+    return std::nullopt; // a folder on the way is missing, or the path names a folder
+}
+
+// The regular file `place` names, opened with `flags`; nothing for anything
+// else. A FIFO or a device is not even opened (opening some has effects);
+// what was opened is checked again, in case the name changed meanwhile.
+Fd openRegular(const Place& place, int flags, struct stat& st) {
+    if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return Fd();
+    }
+    Fd fd(::openat(place.folder.get(), place.name.c_str(), flags | OpenFlags, 0666));
+    if (!fd)
+        return fd;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uintmax_t(st.st_size) > MaxFileSize) {
+        errno = EINVAL;
+        return Fd();
+    }
+    return fd;
+}
+
+// Reads the whole file, which must stay within MaxFileSize as it is read.
+bool readAll(int fd, std::string& contents) {
+    contents.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        contents.reserve(std::size_t(st.st_size));
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || contents.size() + std::size_t(got) > MaxFileSize) {
+            contents.clear();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        contents.append(buffer, std::size_t(got));
+        at += got;
+    }
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -67,27 +202,6 @@ bool writeAll(int fd, std::string_view data) {
         data.remove_prefix(std::size_t(written));
     }
     return true;
-}
-
-bool readAll(int fd, std::string& contents) {
-    contents.clear();
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        contents.reserve(std::size_t(st.st_size));
-    char buffer[65536];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            contents.clear();
-            return false;
-        }
-        if (got == 0)
-            return true;
-        contents.append(buffer, std::size_t(got));
-        at += got;
-    }
 }
 
 // Temporary files are ".<name>.tmp<pid>-<n>": the name alone tells them
@@ -107,22 +221,19 @@ bool isTemporaryOf(std::string_view entry, const std::string& prefix) {
 
 // Removes the temporary files that no living writer holds. Runs under the
 // file's lock, so no writer of ours is between creating and locking one.
-void removeDeadTemporaries(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.c_str());
+void removeDeadTemporaries(int folder, const std::string& name) {
+    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return;
     const std::string prefix = temporaryPrefix(name);
     while (const dirent* entry = ::readdir(dir)) {
         if (!isTemporaryOf(entry->d_name, prefix))
             continue;
-        const int fd =
-            ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
+        const Fd fd(::openat(::dirfd(dir), entry->d_name, O_RDONLY | OpenFlags));
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
     }
     ::closedir(dir);
 }
@@ -149,173 +260,186 @@ void copyAttributes(int from, int to) {
     }
 }
 
-std::string temporaryName(const std::string& folder, const std::string& name) {
+std::string temporaryName(const std::string& name) {
     static std::atomic<unsigned> counter{0};
-    return folder + "/" + temporaryPrefix(name) + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++);
+    return temporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-// Writes `contents` to a new file beside `target` and renames it over the
-// target; `old` is the locked target's state, whose mode, owner, group and
-// attributes the new file takes.
-bool replaceLocked(const std::string& target, int oldFd, const struct stat& old,
-                   std::string_view contents) {
-    const std::string folder = folderOf(target);
+enum class Lock { Taken, Busy, Failed };
+
+// Takes the lock, trying until `deadline`. A file system without locks
+// (NFS mounted "nolock") is written unlocked rather than not at all.
+Lock lockFile(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return Lock::Taken;
+        if (errno == ENOLCK || errno == EOPNOTSUPP)
+            return Lock::Taken;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return Lock::Failed;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Lock::Busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The settings file open for writing and locked. A file that the opening
+// created goes again unless it was replaced.
+class LockedFile {
+  public:
+    LockedFile(Place place, Fd fd, const struct stat& st, bool created)
+        : place_(std::move(place)), fd_(std::move(fd)), stat_(st), created_(created) {}
+    LockedFile(LockedFile&& other) noexcept
+        : place_(std::move(other.place_)), fd_(std::move(other.fd_)), stat_(other.stat_),
+          created_(std::exchange(other.created_, false)) {}
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+    LockedFile& operator=(LockedFile&&) = delete;
+    ~LockedFile() {
+        // Still under the lock: no other copy has put a file at this name.
+        if (created_)
+            ::unlinkat(place_.folder.get(), place_.name.c_str(), 0);
+    }
+
+    int fd() const { return fd_.get(); }
+    int folder() const { return place_.folder.get(); }
+    const std::string& name() const { return place_.name; }
+
+    // Writes `contents` to a new file beside this one and renames it over
+    // it; the new file takes the old one's mode, owner, group and
+    // attributes.
+    bool replace(std::string_view contents);
+
+  private:
+    Place place_;
+    Fd fd_;
+    struct stat stat_;
+    bool created_;
+};
+
+bool LockedFile::replace(std::string_view contents) {
+    const int folder = place_.folder.get();
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(folder, nameOf(target));
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        temporary = temporaryName(place_.name);
+        fd = Fd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0600));
+        if (!fd && errno != EEXIST)
             return false;
     }
-    if (fd < 0)
+    if (!fd)
         return false;
     // Held until the rename is done: a later change sees a live writer.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
 
-    bool ok = writeAll(fd, contents);
+    bool ok = writeAll(fd.get(), contents);
     if (ok) {
         // The owner first: changing it may clear set-id bits of the mode.
         // Not ours to give away, the file stays ours, in the old group when
         // we belong to it.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        if (::fchown(fd.get(), stat_.st_uid, stat_.st_gid) != 0 &&
+            ::fchown(fd.get(), uid_t(-1), stat_.st_gid) != 0) {
             // Neither ours to give: the file is ours, in our group.
         }
-        copyAttributes(oldFd, fd);
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+        copyAttributes(fd_.get(), fd.get());
+        ok = ::fchmod(fd.get(), stat_.st_mode & 07777) == 0;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = ok && ::renameat(folder, temporary.c_str(), folder, place_.name.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
-        ::close(fd);
+        ::unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
+    created_ = false;
     // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    ::close(fd);
+    if (const Fd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir)
+        ::fsync(dir.get());
     return true;
 }
 
-// Takes the lock, waiting at most LockWait. A file system without locks
-// (NFS mounted "nolock") is written unlocked rather than not at all.
-bool lockFile(int fd, std::chrono::steady_clock::time_point deadline) {
+// The locked file, or why not.
+struct Opened {
+    std::optional<LockedFile> file;
+    UpdateStatus why = UpdateStatus::Refused;
+};
+
+// Opens the settings file for writing, creating it when missing, and locks
+// it. Opening for writing is the permission check: a file the user may not
+// write, or a missing one in a folder they may not write, stops here.
+Opened openAndLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno == ENOLCK || errno == EOPNOTSUPP)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::optional<Place> place = resolve(path);
+        if (!place)
+            return {};
+        struct stat st {};
+        bool created = false;
+        Fd fd = openRegular(*place, O_RDWR, st);
+        if (!fd && errno == ENOENT) {
+            // A dangling link names a file that its maker chose, not the user.
+            if (place->throughLink)
+                return {};
+            fd = openRegular(*place, O_RDWR | O_CREAT | O_EXCL, st);
+            created = bool(fd);
+            if (!fd && errno == EEXIST && std::chrono::steady_clock::now() < deadline)
+                continue; // another copy created it first
+        }
+        if (!fd)
+            return {};
+        switch (lockFile(fd.get(), deadline)) {
+        case Lock::Taken:
+            break;
+        case Lock::Busy:
+            return {std::nullopt, UpdateStatus::Busy};
+        case Lock::Failed:
+            return {};
+        }
+        // Another copy replaced or removed the file while we waited: lock
+        // the one that stands there now.
+        struct stat named {};
+        if (::fstatat(place->folder.get(), place->name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != st.st_dev || named.st_ino != st.st_ino) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return {std::nullopt, UpdateStatus::Busy};
+            continue;
+        }
+        return {LockedFile(std::move(*place), std::move(fd), st, created), UpdateStatus::Written};
     }
 }
 
 } // namespace
 
-ReadStatus readFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && readAll(fd, contents);
-    ::close(fd);
-    return ok ? ReadStatus::Ok : ReadStatus::Failed;
-}
-
-// ---------------------------------------------------------------------------
-// ProfileFile
-
 DecodedText ProfileFile::load() const {
     std::string contents;
-    if (readFile(path_, contents) != ReadStatus::Ok)
+    struct stat st {};
+    const std::optional<Place> place = resolve(path_);
+    const Fd fd = place ? openRegular(*place, O_RDONLY, st) : Fd();
+    if (!fd || !readAll(fd.get(), contents))
         contents.clear();
     return decodeFile(contents);
 }
 
-bool ProfileFile::update(const std::function<void(Profile&)>& edit) {
-    const std::string target = resolveLinks(path_);
-    const auto deadline = std::chrono::steady_clock::now() + LockWait;
-    for (;;) {
-        // Opening for writing is the permission check: a file the user may
-        // not write, or a missing one in a folder they may not write, stops
-        // here with nothing changed.
-        constexpr int Flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        bool created = false;
-        int fd = ::open(target.c_str(), Flags);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(target.c_str(), Flags | O_CREAT | O_EXCL, 0666);
-            created = fd >= 0;
-            if (fd < 0 && errno == EEXIST && std::chrono::steady_clock::now() < deadline)
-                continue; // another copy created it first
-        }
-        if (fd < 0)
-            return false;
-        struct stat locked {};
-        struct stat named {};
-        if (!lockFile(fd, deadline) || ::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
-            ::close(fd);
-            return false;
-        }
-        // Another copy replaced or removed the file while we waited: lock
-        // the one that stands there now.
-        if (::stat(target.c_str(), &named) != 0 || named.st_dev != locked.st_dev ||
-            named.st_ino != locked.st_ino) {
-            ::close(fd);
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            continue;
-        }
+UpdateStatus ProfileFile::update(const std::function<void(Profile&)>& edit,
+                                 std::chrono::milliseconds lockWait) {
+    Opened opened = openAndLock(path_, std::chrono::steady_clock::now() + lockWait);
+    if (!opened.file)
+        return opened.why;
+    LockedFile& file = *opened.file;
 
-        std::string before;
-        bool ok = readAll(fd, before);
-        bool written = false;
-        if (ok) {
-            removeDeadTemporaries(folderOf(target), nameOf(target));
-            DecodedText decoded = decodeFile(before);
-            Profile profile(decoded.text);
-            edit(profile);
-            decoded.text = profile.text();
-            const std::string after = encodeFile(decoded);
-            if (after != before)
-                ok = written = replaceLocked(target, fd, locked, after);
-        }
-        // A file this change created and did not fill goes again.
-        if (created && !written)
-            ::unlink(target.c_str());
-        ::close(fd);
-        return ok;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// IniFile
-
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                std::string_view fallback) const {
-    const DecodedText decoded = file_.load();
-    return Profile(decoded.text).read(section, key).value_or(std::string(fallback));
-}
-
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
-                                  std::int32_t fallback) const {
-    return parseInteger(ReadString(section, key, {})).value_or(fallback);
-}
-
-bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    return file_.update([&](Profile& profile) { profile.set(section, key, value); });
-}
-
-bool IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
-    return WriteString(section, key, std::to_string(value));
+    std::string before;
+    if (!readAll(file.fd(), before))
+        return UpdateStatus::Refused;
+    removeDeadTemporaries(file.folder(), file.name());
+    DecodedText decoded = decodeFile(before);
+    Profile profile(decoded.text);
+    edit(profile);
+    decoded.text = profile.text();
+    const std::string after = encodeFile(decoded);
+    if (after == before)
+        return UpdateStatus::Written;
+    // Never a file that the next start would refuse to read.
+    if (after.size() > MaxFileSize || !file.replace(after))
+        return UpdateStatus::Refused;
+    return UpdateStatus::Written;
 }
 
 } // namespace ini

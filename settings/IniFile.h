@@ -1,8 +1,19 @@
 // The settings file on disk: read whole in one go, and changed by one
 // locked read-modify-write that replaces the file atomically.
 //
+// Only a regular file of at most MaxFileSize bytes is read or written: a
+// FIFO, a device, a folder or a larger file is one that cannot be read (the
+// defaults) nor written (refused, left as it is). Files are opened without
+// blocking and checked by what was opened, not by the path.
+//
+// Links are followed one at a time with the kernel's rule for shared folders
+// always on (fs.protected_symlinks): a link in a sticky world-writable
+// folder is followed only when it belongs to the user or to the folder's
+// owner. A link is never a way to create a file: a dangling one is refused.
+// A write through a link replaces its target and keeps the link.
+//
 // Every change takes an exclusive lock (flock) on the settings file itself,
-// checks that the path still names the locked file (another copy may have
+// checks that the name still holds the locked file (another copy may have
 // replaced it meanwhile), reads it, applies all its edits in memory and
 // replaces the file once: a temporary file in the same folder, flushed to
 // disk, given the old file's mode, owner, group and extended attributes
@@ -15,14 +26,31 @@
 
 #include "IniText.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace ini {
 
-// Outcome of reading a whole file.
-enum class ReadStatus { Ok, Missing, Failed };
-ReadStatus readFile(const std::string& path, std::string& contents);
+// The largest settings file read or written. Ours holds about 400 bytes;
+// the ten keys at the longest value a read returns come to about 10 KiB, and
+// even a key per screen size ever used and sections added by hand stay far
+// below 1 MiB. Past it the file is not one of ours, and bounding it bounds
+// the memory (the parsed lines take some 100 bytes each, at worst one per
+// byte) and the time of a start and a close.
+inline constexpr std::size_t MaxFileSize = std::size_t(1) << 20;
+
+// How long a change waits for another writer's lock. A competing copy holds
+// it for one read and one write of a small file, milliseconds; a holder
+// that keeps it longer is not a copy of ours, and the window must not stay
+// frozen for it.
+inline constexpr std::chrono::milliseconds LockWait{3000};
+
+// Outcome of a change: written (or nothing to change), refused by the
+// system or by the rules above, or the lock still held by another process
+// when the wait ran out. The file is as it was unless Written.
+enum class UpdateStatus { Written, Refused, Busy };
 
 // The settings file at one path. Nothing stays open between calls.
 class ProfileFile {
@@ -31,41 +59,17 @@ class ProfileFile {
 
     const std::string& FileName() const { return path_; }
 
-    // The file's text (empty when the file is missing or unreadable).
+    // The file's text (empty when the file is missing or cannot be read).
     DecodedText load() const;
 
-    // Runs `edit` on the file's current text, under the lock, and writes the
-    // result back in the file's own encoding with one replacement (none
-    // when nothing changed). False when the system refuses: the file is
-    // then as it was.
-    bool update(const std::function<void(Profile&)>& edit);
+    // Runs `edit` on the file's current text, under the lock (waiting for it
+    // at most `lockWait`), and writes the result back in the file's own
+    // encoding with one replacement (none when nothing changed).
+    UpdateStatus update(const std::function<void(Profile&)>& edit,
+                        std::chrono::milliseconds lockWait = LockWait);
 
   private:
     std::string path_;
-};
-
-// One key at a time, each call a whole read or update of the file, as the
-// private-profile functions work. Texts are the file's own bytes.
-class IniFile {
-  public:
-    explicit IniFile(std::string path) : file_(std::move(path)) {}
-
-    const std::string& FileName() const { return file_.FileName(); }
-
-    // `fallback` when the file, the section or the key is missing; a key
-    // present with an empty value gives "".
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view fallback) const;
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t fallback) const;
-
-    // False when the file cannot be read (other than missing) or replaced;
-    // nothing is changed then.
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
-    bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
-
-  private:
-    ProfileFile file_;
 };
 
 } // namespace ini

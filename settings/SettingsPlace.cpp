@@ -1,5 +1,6 @@
 // Where the settings file lives: beside the executable, or in the user's
-// configuration folder when the executable's folder cannot take one.
+// configuration folder for an installed copy and when the executable's
+// folder cannot take one.
 #include "SettingsPlace.h"
 
 #include "FormStorage.h"
@@ -34,27 +35,40 @@ QString homeFolder() {
 } // namespace
 
 QString chooseSettingsPath(const PlaceFacts& facts) {
-    if (facts.fileBeside || facts.folderWritable)
+    // An installed copy's folder is shared by every user: a file there,
+    // made by root or left by an older version, is never used.
+    if (!facts.installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
     QString base = facts.xdgConfigHome;
     if (!absolute(base)) {
-        // With no home at all there is nowhere better: the file beside stays,
-        // and its refused writes are reported.
+        // With no home at all there is nowhere better: an installed copy
+        // keeps nothing (its refused writes are reported), another one its
+        // file beside.
         if (!absolute(facts.home))
-            return facts.besideExecutable;
+            return facts.installed ? QString() : facts.besideExecutable;
         base = QDir(facts.home).filePath(QStringLiteral(".config"));
     }
     return QDir::cleanPath(base + QStringLiteral("/zolvar/zolvar.ini"));
 }
 
-PlaceFacts placeFacts(const QString& executablePath) {
+QStringList systemProgramFolders() {
+    return QString::fromUtf8(ZOLVAR_SYSTEM_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+PlaceFacts placeFacts(const QString& executablePath, const QStringList& systemFolders) {
     PlaceFacts facts;
     facts.besideExecutable = FormStorage::iniPathFor(executablePath);
+    // Compared as real paths: /bin is /usr/bin on a merged system.
+    const QString folder = QFileInfo(QFileInfo(executablePath).absolutePath()).canonicalFilePath();
+    for (const QString& system : systemFolders)
+        facts.installed = facts.installed ||
+                          (!folder.isEmpty() && QFileInfo(system).canonicalFilePath() == folder);
     struct stat info;
     // lstat: a dangling link beside the executable still counts as its file.
     facts.fileBeside = ::lstat(QFile::encodeName(facts.besideExecutable).constData(), &info) == 0;
-    const QByteArray folder = QFile::encodeName(QFileInfo(facts.besideExecutable).absolutePath());
-    facts.folderWritable = ::access(folder.constData(), W_OK | X_OK) == 0;
+    facts.folderWritable =
+        ::access(QFile::encodeName(QFileInfo(facts.besideExecutable).absolutePath()).constData(),
+                 W_OK | X_OK) == 0;
     facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     facts.home = homeFolder();
     return facts;

@@ -1,8 +1,10 @@
 // Where the settings file lives: beside the executable, or in the user's
-// configuration folder when the executable's folder cannot take one.
+// configuration folder for an installed copy and when the executable's
+// folder cannot take one.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace settings {
 
@@ -10,6 +12,8 @@ namespace settings {
 struct PlaceFacts {
     // The executable's path with ".ini" (FormStorage::iniPathFor).
     QString besideExecutable;
+    // The executable lies in a system program folder: an installed copy.
+    bool installed = false;
     // Something already stands at that path (a file, a link, anything).
     bool fileBeside = false;
     // The user may create a file in the executable's folder.
@@ -19,14 +23,21 @@ struct PlaceFacts {
     QString home;
 };
 
-// The settings file: the one beside the executable when it exists or can be
-// created, else $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the
-// variable is unset or not absolute). Pure: no file system, no environment.
+// The settings file: for an installed copy always
+// $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the variable is unset
+// or not absolute), whoever runs it; else the one beside the executable when
+// it exists or can be created, and that same configuration file otherwise.
+// Pure: no file system, no environment.
 QString chooseSettingsPath(const PlaceFacts& facts);
+
+// The folders where an installed copy's executable lies (the package's and
+// a system-prefix install's), as the build was told.
+QStringList systemProgramFolders();
 
 // The facts for this user and this executable, read from the file system
 // and the environment.
-PlaceFacts placeFacts(const QString& executablePath);
+PlaceFacts placeFacts(const QString& executablePath,
+                      const QStringList& systemFolders = systemProgramFolders());
 
 // The running program's settings file, decided once per process.
 QString settingsFilePath();

@@ -1,7 +1,7 @@
 // A write killed at any instant leaves the old file or the new one, never a
 // torn one: a child rewrites the file without end while the parent kills it
 // at random moments and checks what is left.
-#include "IniFile.h"
+#include "IniKeys.h"
 #include "TempFolder.h"
 
 #include <csignal>

@@ -2,7 +2,7 @@
 #include "FormStorage.h"
 #include "Cp1252.h"
 #include "Fakes.h"
-#include "IniFile.h"
+#include "IniKeys.h"
 #include "MaskEdit.h"
 #include "TempFolder.h"
 
@@ -10,8 +10,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -381,6 +386,76 @@ TEST_F(FormStorageTest, FileInUtf16IsReadAndWrittenInUtf16) {
     EXPECT_EQ(title->text(), QStringLiteral("Été 中 😀"));
 }
 
+// Another process keeps the file locked: the close waits for it once, at
+// most the lock wait, and reports the refused write; the save at the
+// destruction does not wait again and reports it too. The file is untouched.
+TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
+    const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
+    writeFile(before);
+    storage->RestoreFormPlacement();
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char byte = 0;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
+            ::read(release[0], &byte, 1) != 1)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    storage->SaveFormPlacement();
+    const auto closed = Clock::now();
+    storage->SaveAtDestruction();
+    const auto ended = Clock::now();
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+
+    EXPECT_GE(closed - started, ini::LockWait);
+    EXPECT_LT(closed - started, ini::LockWait + std::chrono::seconds(1));
+    EXPECT_LT(ended - closed, std::chrono::milliseconds(500));
+    const QString refused =
+        QStringLiteral("Ne peut écrire dans ") + QString::fromStdString(path) + ".";
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, refused);
+    EXPECT_EQ(boxes.shown[1].text, refused);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(fileBytes(), before);
+}
+
+// Where the platform cannot place windows (Wayland), a save keeps the
+// stored placement keys as they are and writes the texts only.
+TEST_F(FormStorageTest, WithoutPlacingWindowsTheStoredPlacementIsKept) {
+    const std::string placement = "[TForm1]\r\nFlags=0\r\nShowCmd=1\r\n" + sizeKey("NormPos") +
+                                  "=300,200,672,404\r\nNormPos=300,200,672,404\r\nVisible=1\r\n";
+    writeFile(placement);
+    storage->PlacesWindows = false;
+    storage->RestoreFormPlacement();
+    form.move(-3, -30);
+    title->setText(QStringLiteral("Sous Wayland"));
+    storage->SaveFormPlacement();
+    EXPECT_EQ(fileBytes(), placement + "MsqDepart_Text=01/04/2001\r\n"
+                                       "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
+                                       "Label1_Caption=Sous Wayland\r\n");
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A first save there writes no placement at all.
+    std::filesystem::remove(path);
+    storage->RestoreFormPlacement();
+    storage->SaveAtDestruction();
+    EXPECT_EQ(fileBytes(), "[TForm1]\r\nMsqDepart_Text=01/04/2001\r\n"
+                           "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
+                           "Label1_Caption=Sous Wayland\r\n");
+}
+
 // Start and close cycles, each with a fresh window as a new run has: the
 // stored normal rectangle comes back unchanged, maximised or not.
 TEST_F(FormStorageTest, NormalRectangleNeverDriftsWhateverTheShowCommand) {
@@ -411,7 +486,8 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
     std::string garbage(4096, '\0');
     for (char& c : garbage)
         c = char(random());
-    const std::string hugeLine(10 * 1024 * 1024, 'L');
+    // Room left for the ten keys under the size bound.
+    const std::string hugeLine(ini::MaxFileSize - 4096, 'L');
     struct Case {
         const char* name;
         std::string file;
@@ -420,7 +496,8 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
     const Case cases[] = {
         {"binary garbage", garbage},
         {"NUL bytes", "[TForm1]\0\r\nLabel1_Caption=a\0b\r\n\0\0[TForm1]\r\nx=\0"s},
-        {"a line of 10 MB", "[TForm1]\r\nLabel1_Caption=" + hugeLine + "\r\n[X]\r\ny=1\r\n"},
+        {"a line near the size bound",
+         "[TForm1]\r\nLabel1_Caption=" + hugeLine + "\r\n[X]\r\ny=1\r\n"},
         {"LF line ends", "[A]\nk=1\n[TForm1]\nLabel3_Caption=Fin\nNormPos=10,20\n"},
         {"CR line ends", "[A]\rk=1\r[TForm1]\rLabel3_Caption=Fin\rNormPos=10,20\r"},
         {"no final line break", "[TForm1]\r\nMsqDepart_Text=15/06/2001"},

@@ -1,5 +1,5 @@
 // The INI layer: reading and writing keys as the classic profile calls do.
-#include "IniFile.h"
+#include "IniKeys.h"
 #include "TempFolder.h"
 
 #include <filesystem>
@@ -234,12 +234,24 @@ TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
     ASSERT_EQ(::stat(folder.file("fresh.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 
-    // A dangling link gets its target created.
+    // A chain of links, relative and absolute, through a linked folder.
+    std::filesystem::create_directory(folder.file("sub"));
+    std::filesystem::create_directory_symlink(folder.path(), folder.file("sub/up"));
+    std::filesystem::create_symlink(folder.file("sub/up/link.ini"), folder.file("chain.ini"));
+    ASSERT_TRUE(ini::IniFile(folder.file("chain.ini")).WriteString("S", "k", "4"));
+    EXPECT_EQ(TempFolder::read(target), "[S]\r\nk=4\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+
+    // A dangling link is never a way to create a file, nor a loop of links
+    // a way to hang.
     const std::string dangling = folder.file("dangling.ini");
     std::filesystem::create_symlink("later.ini", dangling);
-    ASSERT_TRUE(ini::IniFile(dangling).WriteString("S", "k", "3"));
+    EXPECT_FALSE(ini::IniFile(dangling).WriteString("S", "k", "3"));
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(TempFolder::read(folder.file("later.ini")), "[S]\r\nk=3\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("later.ini")));
+    std::filesystem::create_symlink("loop.ini", folder.file("loop.ini"));
+    EXPECT_FALSE(ini::IniFile(folder.file("loop.ini")).WriteString("S", "k", "3"));
+    EXPECT_EQ(ini::IniFile(folder.file("loop.ini")).ReadString("S", "k", "d"), "d");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The settings file among other users and other copies: permissions kept
 // or respected, concurrent writers serialised, dead writers' leftovers
 // removed.
-#include "IniFile.h"
+#include "IniKeys.h"
 #include "TempFolder.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -22,20 +24,25 @@ const char* const TenKeys[] = {
     "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
     "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
 
-// Runs `work` in a child process as an ordinary user: "nobody" when the
-// tests run as root (as CI does), else the user running them. The child's
-// exit code is returned.
-template <typename Work> int runAsOrdinaryUser(Work work) {
+// Runs `work` in a child process as `uid` (in the group of the same
+// number), and returns its exit code.
+template <typename Work> int runAs(uid_t uid, Work work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0))
+        if (::geteuid() != uid &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0))
             ::_exit(100);
         ::_exit(work());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+// Runs `work` as an ordinary user: "nobody" when the tests run as root (as
+// CI does), else the user running them.
+template <typename Work> int runAsOrdinaryUser(Work work) {
+    return runAs(::geteuid() == 0 ? Nobody : ::geteuid(), work);
 }
 
 struct stat statOf(const std::string& path) {
@@ -75,6 +82,8 @@ class SharedFolder {
         ::chmod(folder.c_str(), mode);
         return folder;
     }
+
+    const std::string& path() const { return path_; }
 
   private:
     std::string path_;
@@ -170,7 +179,7 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
                 const bool ok = file.update([copy](ini::Profile& profile) {
                     for (const char* key : TenKeys)
                         profile.set("TForm1", key, "copy" + std::to_string(copy));
-                });
+                }) == ini::UpdateStatus::Written;
                 ::_exit(ok ? 0 : 1);
             }
             children.push_back(child);
@@ -187,6 +196,160 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
             EXPECT_EQ(profile.read("TForm1", key), first) << round << " " << key;
         EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
     }
+}
+
+// A folder like /tmp (sticky, everyone may write in it) where another user
+// has put zolvar.ini as a link: the user's copy never reads nor writes
+// through it, as the kernel's rule for such folders (fs.protected_symlinks)
+// would refuse, whether the system has that rule on or not; and no link
+// makes it create a file. Two users are needed: the tests run as root on CI.
+TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    constexpr uid_t Other = 65533;
+    SharedFolder shared;
+    const std::string sticky = shared.path() + "/tmp";
+    std::filesystem::create_directory(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    const std::string home = shared.userFolder("home", 0700);
+    const std::string own = home + "/own.ini";
+    const std::string fresh = home + "/fresh.ini";
+    const std::string link = sticky + "/zolvar.ini";
+    const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
+
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        std::string target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link to the user's file", Other, own, false},
+        {"another user's dangling link into the user's home", Other, fresh, false},
+        {"the user's own link to their file", Nobody, own, true},
+        {"a link of the folder's owner", 0, own, true},
+        {"the user's own dangling link", Nobody, fresh, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(link);
+        TempFolder::write(own, before);
+        ASSERT_EQ(::chown(own.c_str(), Nobody, NoGroup), 0);
+        ASSERT_EQ(runAs(c.linkOwner, [&] { return ::symlink(c.target.c_str(), link.c_str()); }), 0);
+
+        EXPECT_EQ(runAs(Nobody,
+                        [&] {
+                            const ini::DecodedText read = ini::ProfileFile(link).load();
+                            return read.text.empty() ? 0 : read.text == before ? 1 : 2;
+                        }),
+                  c.followed && c.target == own ? 1 : 0);
+        EXPECT_EQ(runAs(Nobody,
+                        [&] {
+                            return ini::IniFile(link).WriteString("TForm1", "Label1_Caption", "X")
+                                       ? 0
+                                       : 1;
+                        }),
+                  c.followed ? 0 : 1);
+        EXPECT_EQ(TempFolder::read(own), c.followed ? "[TForm1]\r\nLabel1_Caption=X\r\n" : before);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+        EXPECT_EQ(temporaries(home), std::vector<std::string>{});
+        EXPECT_EQ(temporaries(sticky), std::vector<std::string>{});
+    }
+}
+
+// Only a regular file within the size bound is read or written: anything
+// else reads as empty at once and refuses a write, and is left as it is.
+TEST(SettingsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
+    TempFolder folder;
+    const std::string head = "[S]\r\nk=1\r\n;";
+    const auto sized = [&](std::size_t size) {
+        return head + std::string(size - head.size(), 'x');
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, false},
+        {"a link to /dev/zero",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         false},
+        {"a link to /dev/urandom",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
+         false},
+        {"a file one byte past the bound",
+         [&](const std::string& path) { TempFolder::write(path, sized(ini::MaxFileSize + 1)); },
+         false},
+        {"a file of 20 MB",
+         [&](const std::string& path) { TempFolder::write(path, sized(20u << 20)); }, false},
+        {"a file of exactly the bound",
+         [&](const std::string& path) { TempFolder::write(path, sized(ini::MaxFileSize)); }, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file("zolvar" + std::to_string(n++) + ".ini");
+        c.make(path);
+        const bool regular = std::filesystem::is_regular_file(path);
+        const std::uintmax_t size = regular ? std::filesystem::file_size(path) : 0;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(ini::IniFile(path).ReadString("S", "k", "d"), c.usable ? "1" : "d");
+        EXPECT_EQ(ini::IniFile(path).WriteString("S", "k", "2"), c.usable);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        if (regular && !c.usable) {
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+        }
+        if (c.usable) {
+            EXPECT_EQ(ini::IniFile(path).ReadString("S", "k", "d"), "2");
+            // Never a file that the next start would refuse to read.
+            EXPECT_FALSE(ini::IniFile(path).WriteString("S", "k", "22"));
+            EXPECT_EQ(std::filesystem::file_size(path), ini::MaxFileSize);
+        }
+        EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
+        std::filesystem::remove(path);
+    }
+}
+
+// A lock that another process keeps is waited for only so long; the file is
+// then left as it was.
+TEST(SettingsFileConcurrency, ALockHeldElsewhereIsWaitedForOnlySoLong) {
+    TempFolder folder;
+    const std::string path = folder.file("zolvar.ini");
+    const std::string before = "[S]\r\nk=1\r\n";
+    TempFolder::write(path, before);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char byte = 0;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
+            ::read(release[0], &byte, 1) != 1)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    const auto edit = [](ini::Profile& profile) { profile.set("S", "k", "2"); };
+    for (const auto wait : {std::chrono::milliseconds(300), std::chrono::milliseconds(0)}) {
+        SCOPED_TRACE(wait.count());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(ini::ProfileFile(path).update(edit, wait), ini::UpdateStatus::Busy);
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, wait);
+        EXPECT_LT(took, wait + std::chrono::milliseconds(500));
+        EXPECT_EQ(TempFolder::read(path), before);
+    }
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(ini::ProfileFile(path).update(edit), ini::UpdateStatus::Written);
+    EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
 }
 
 TEST(SettingsFileTemporaries, OnlyThoseOfDeadWritersAreRemoved) {

@@ -1,5 +1,6 @@
 // The settings file's place: beside the executable or in the user's
-// configuration folder, and the folder a first save creates.
+// configuration folder (an installed copy's always), and the folder a first
+// save creates.
 #include "SettingsPlace.h"
 
 #include "Fakes.h"
@@ -9,7 +10,11 @@
 #include <QLabel>
 #include <QWidget>
 #include <filesystem>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,6 +22,7 @@ const QString Beside = QStringLiteral("/usr/bin/zolvar.ini");
 
 struct PlaceCase {
     const char* name;
+    bool installed;
     bool fileBeside;
     bool folderWritable;
     QString xdgConfigHome;
@@ -28,23 +34,36 @@ TEST(SettingsPlace, BesideTheExecutableUnlessItsFolderCannotTakeOne) {
     const QString home = QStringLiteral("/home/ana");
     const QString fallback = QStringLiteral("/home/ana/.config/zolvar/zolvar.ini");
     const PlaceCase cases[] = {
-        {"file beside, folder writable", true, true, {}, home, Beside},
+        {"file beside, folder writable", false, true, true, {}, home, Beside},
         // The refused-write boxes stand: a file that exists is the user's.
-        {"file beside, read-only", true, false, QStringLiteral("/x"), home, Beside},
-        {"no file, folder writable", false, true, QStringLiteral("/x"), home, Beside},
-        {"no file, folder not writable, XDG_CONFIG_HOME set", false, false,
+        {"file beside, read-only", false, true, false, QStringLiteral("/x"), home, Beside},
+        {"no file, folder writable", false, false, true, QStringLiteral("/x"), home, Beside},
+        {"no file, folder not writable, XDG_CONFIG_HOME set", false, false, false,
          QStringLiteral("/tmp/conf"), home, QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
-        {"no file, folder not writable, XDG_CONFIG_HOME with a trailing slash", false, false,
+        {"no file, folder not writable, XDG_CONFIG_HOME with a trailing slash", false, false, false,
          QStringLiteral("/tmp/conf/"), home, QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
-        {"no file, folder not writable, XDG_CONFIG_HOME unset", false, false, {}, home, fallback},
-        {"no file, folder not writable, XDG_CONFIG_HOME relative", false, false,
+        {"no file, folder not writable, XDG_CONFIG_HOME unset",
+         false,
+         false,
+         false,
+         {},
+         home,
+         fallback},
+        {"no file, folder not writable, XDG_CONFIG_HOME relative", false, false, false,
          QStringLiteral("conf"), home, fallback},
-        {"no file, folder not writable, no home", false, false, {}, {}, Beside},
+        {"no file, folder not writable, no home", false, false, false, {}, {}, Beside},
+        // An installed copy never uses its own folder, root's run included.
+        {"installed, folder writable (root)", true, false, true, {}, home, fallback},
+        {"installed, a file left beside", true, true, true, {}, home, fallback},
+        {"installed, XDG_CONFIG_HOME set", true, true, false, QStringLiteral("/tmp/conf"), home,
+         QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
+        {"installed, no home", true, true, true, {}, {}, {}},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         settings::PlaceFacts facts;
         facts.besideExecutable = Beside;
+        facts.installed = c.installed;
         facts.fileBeside = c.fileBeside;
         facts.folderWritable = c.folderWritable;
         facts.xdgConfigHome = c.xdgConfigHome;
@@ -69,6 +88,15 @@ TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
     std::filesystem::remove(ini);
     TempFolder::write(ini, "[TForm1]\r\n");
     EXPECT_TRUE(settings::placeFacts(program).fileBeside);
+
+    // Installed: the executable's folder is a system program folder, also
+    // when named through a link.
+    EXPECT_FALSE(facts.installed);
+    EXPECT_TRUE(settings::placeFacts(program, {QString::fromStdString(folder.path())}).installed);
+    std::filesystem::create_directory_symlink(folder.path(), folder.file("bin"));
+    EXPECT_TRUE(
+        settings::placeFacts(program, {QString::fromStdString(folder.file("bin"))}).installed);
+    EXPECT_FALSE(settings::placeFacts(program, {QStringLiteral("/usr/bin")}).installed);
 
     // A missing folder cannot take a file.
     EXPECT_FALSE(
@@ -115,6 +143,74 @@ TEST_F(FirstSaveTest, TheFirstSaveCreatesTheConfigurationFolder) {
     EXPECT_EQ(modeOf(folder.file("config/zolvar")), 0700u);
     EXPECT_NE(TempFolder::read(path).value_or("").find("Label1_Caption=Zolvar !"),
               std::string::npos);
+}
+
+// An installed copy, run by root and then by an ordinary user ("nobody"
+// when the tests run as root), keeps each one's settings in their own
+// configuration folder and never writes beside itself, though root may
+// write there; a file left there by an older version is not read.
+TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string system = folder.file("bin");
+    std::filesystem::create_directory(system);
+    const QString program = QString::fromStdString(system + "/zolvar");
+    const std::string stale = "[TForm1]\r\nLabel1_Caption=Ancien\r\n";
+    TempFolder::write(system + "/zolvar.ini", stale);
+
+    constexpr uid_t Nobody = 65534;
+    struct Run {
+        const char* who;
+        uid_t uid;
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Run> runs;
+    if (root)
+        runs.push_back({"root", 0});
+    runs.push_back({"an ordinary user", root ? Nobody : ::geteuid()});
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.who);
+        const std::string home = folder.file(std::string("home-") + std::to_string(run.uid));
+        std::filesystem::create_directory(home);
+        ASSERT_EQ(::chown(home.c_str(), run.uid, gid_t(run.uid)), 0);
+        const std::string expected = home + "/.config/zolvar/zolvar.ini";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::geteuid() != run.uid && (::setgroups(0, nullptr) != 0 ||
+                                           ::setgid(gid_t(run.uid)) != 0 || ::setuid(run.uid) != 0))
+                ::_exit(100);
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_CONFIG_HOME");
+            const QString path = settings::chooseSettingsPath(
+                settings::placeFacts(program, {QString::fromStdString(system)}));
+            if (path.toStdString() != expected)
+                ::_exit(1);
+            QWidget form;
+            auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
+            title->setObjectName(QStringLiteral("Label1"));
+            FormStorage storage(&form, QStringLiteral("TForm1"));
+            storage.StoredProps = {QStringLiteral("Label1.Caption")};
+            storage.IniFileName = path;
+            storage.RestoreFormPlacement();
+            if (title->text() != QStringLiteral("Zolvar !"))
+                ::_exit(2);
+            storage.SaveFormPlacement();
+            ::_exit(boxes.shown.empty() ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        struct stat info = {};
+        ASSERT_EQ(::stat(expected.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, run.uid);
+    }
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(system))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"zolvar.ini"});
+    EXPECT_EQ(TempFolder::read(system + "/zolvar.ini"), stale);
 }
 
 } // namespace

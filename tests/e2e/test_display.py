@@ -25,16 +25,27 @@ def start(binary, **variables):
         return subprocess.run([binary], env=env, capture_output=True, timeout=60)
 
 
+# A placement stored by a run under X11: the compositor places the window
+# itself, so a run on Wayland keeps these lines as they are.
+STORED_PLACEMENT = ("[TForm1]\r\nFlags=0\r\nShowCmd=1\r\nMinMaxPos=-1,-1,-1,-1\r\n"
+                    "NormPos(1024x768)=300,200,672,404\r\nNormPos=300,200,672,404\r\n"
+                    "Visible=0\r\n")
+
+
 def wayland_only_session_runs(binary):
     """The window sends its first painted frame to a compositor with no X
     server: with WAYLAND_DEBUG=1, libwayland logs every request, and a
     surface given a buffer and committed is a frame on screen. SIGTERM then
-    ends the program with code 0."""
+    ends the program with code 0, and its save keeps the stored placement
+    and writes the texts."""
     with tempfile.TemporaryDirectory(prefix="zolvar-wayland-") as folder:
         runtime = os.path.join(folder, "runtime")
         os.makedirs(runtime, mode=0o700)
         program = os.path.join(folder, "zolvar")
         shutil.copy2(binary, program)
+        settings = os.path.join(folder, "zolvar.ini")
+        with open(settings, "wb") as f:
+            f.write(STORED_PLACEMENT.encode("cp1252"))
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(XDG_RUNTIME_DIR=runtime, HOME=folder)
@@ -68,6 +79,10 @@ def wayland_only_session_runs(binary):
             finally:
                 harness._end(weston)
         assert code == 0, code
+        with open(settings, "rb") as f:
+            saved = f.read().decode("cp1252")
+        assert saved.startswith(STORED_PLACEMENT), saved
+        assert "\r\nLabel1_Caption=Zolvar !\r\n" in saved, saved
 
 
 def main():

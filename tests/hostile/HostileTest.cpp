@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "Fakes.h"
 #include "FormStorage.h"
+#include "IniFile.h"
 #include "Unit1.h"
 #include "Unit3.h"
 
@@ -14,11 +15,16 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,7 +104,8 @@ TEST_F(Hostile, BadSettingsFilesStartAndClose) {
     const Case cases[] = {
         {"binary garbage", garbage},
         {"NUL bytes", "[TForm1]\0\r\nLabel1_Caption=a\0b\r\n\0\0[TForm1]\r\nLabel3_Caption=\0"s},
-        {"a line of 10 MB", "[TForm1]\r\nLabel1_Caption=" + std::string(10 << 20, 'L') + "\r\n"},
+        {"a line near the size bound",
+         "[TForm1]\r\nLabel1_Caption=" + std::string(ini::MaxFileSize - 4096, 'L') + "\r\n"},
         {"LF line ends", "[TForm1]\nLabel3_Caption=Fin\nMsqDepart_Text=15/06/2001\n"},
         {"CR line ends", "[TForm1]\rLabel3_Caption=Fin\rMsqDepart_Text=15/06/2001\r"},
         {"no final line break", "[TForm1]\r\nMsqDepart_Text=15/06/2001"},
@@ -266,6 +273,99 @@ TEST_F(Hostile, NotWritableSettingsAreReportedTwiceAndLeftUntouched) {
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("zolvar.ini")});
     }
+}
+
+// What is no settings file of ours: the window shows at once with the
+// defaults, and the close reports the file as one that cannot be written
+// (again at the destruction) and leaves it as it is.
+TEST_F(Hostile, SpecialFilesAndOversizeFilesShowTheWindowAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+        {"a link to /dev/zero",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a link to /dev/urandom",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); }},
+        {"a file of 10 MB",
+         [](const std::string& path) {
+             std::FILE* file = std::fopen(path.c_str(), "wb");
+             std::fputs("[TForm1]\r\nLabel1_Caption=Trop grand\r\n", file);
+             std::fseek(file, 10 << 20, SEEK_SET);
+             std::fputc('x', file);
+             std::fclose(file);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        const QString path = dir.filePath(QStringLiteral("special%1.ini").arg(n++));
+        const std::string name = QFile::encodeName(path).toStdString();
+        c.make(name);
+        const bool regular = std::filesystem::is_regular_file(name);
+        const auto size = regular ? std::filesystem::file_size(name) : 0;
+
+        const auto started = std::chrono::steady_clock::now();
+        start(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(platform::windowCaption(form.get()), QStringLiteral("Zolvar !"));
+
+        form->Button2Click();
+        closeWindow();
+        const QString refused = QStringLiteral("Ne peut écrire dans ") + path + ".";
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, refused);
+        EXPECT_EQ(boxes.shown[1].text, refused);
+        EXPECT_EQ(exitCodes, std::vector<int>{0});
+        exitCodes.clear();
+        if (regular) {
+            EXPECT_EQ(std::filesystem::file_size(name), size);
+        } else {
+            EXPECT_FALSE(std::filesystem::is_regular_file(name));
+        }
+    }
+}
+
+// Another process keeps the settings file locked: the end of the program
+// waits for it once, a few seconds at most, and the file is untouched.
+TEST_F(Hostile, ALockHeldByAnotherProcessDelaysTheEndOnce) {
+    const std::string before = "[TForm1]\r\nLabel1_Caption=Verrou\r\n";
+    writeBytes(iniPath, before);
+    start(iniPath);
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(QFile::encodeName(iniPath).constData(), O_RDONLY);
+        char byte = 0;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
+            ::read(release[0], &byte, 1) != 1)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    const auto started = std::chrono::steady_clock::now();
+    form->Button2Click();
+    closeWindow();
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+
+    EXPECT_LT(took, ini::LockWait + std::chrono::seconds(1));
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    exitCodes.clear();
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(readBytes(iniPath).toStdString(), before);
 }
 
 TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
