@@ -97,6 +97,10 @@ TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
     EXPECT_TRUE(
         settings::placeFacts(program, {QString::fromStdString(folder.file("bin"))}).installed);
     EXPECT_FALSE(settings::placeFacts(program, {QStringLiteral("/usr/bin")}).installed);
+    // The package's folder and a system prefix's are among those the build
+    // names.
+    EXPECT_TRUE(settings::systemProgramFolders().contains(QStringLiteral("/usr/bin")));
+    EXPECT_TRUE(settings::systemProgramFolders().contains(QStringLiteral("/usr/local/bin")));
 
     // A missing folder cannot take a file.
     EXPECT_FALSE(
