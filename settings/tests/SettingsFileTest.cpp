@@ -1,6 +1,7 @@
 // The settings file among other users and other copies: permissions kept
-// or respected, concurrent writers serialised, dead writers' leftovers
-// removed.
+// or respected, other users' links not followed, only regular files within
+// the size bound used, concurrent writers serialised, a lock held elsewhere
+// waited for only so long, dead writers' leftovers removed.
 #include "IniKeys.h"
 #include "TempFolder.h"
 

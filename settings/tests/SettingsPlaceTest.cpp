@@ -82,7 +82,8 @@ TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
     EXPECT_FALSE(facts.fileBeside);
     EXPECT_TRUE(facts.folderWritable);
 
-    // A dangling link is still the user's file: it is written through.
+    // A dangling link is still the file beside: it is the one used (and, being
+    // dangling, reported at the close rather than followed).
     std::filesystem::create_symlink("elsewhere.ini", ini);
     EXPECT_TRUE(settings::placeFacts(program).fileBeside);
     std::filesystem::remove(ini);
