@@ -1,4 +1,5 @@
-// A main window standing on a fixed date, with every platform service faked.
+// Main windows standing on a fixed date with every platform service faked:
+// one not yet created, and one already shown.
 #pragma once
 
 #include "Fakes.h"
@@ -7,10 +8,16 @@
 #include "FormStorage.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <string_view>
 
-class MainWindowFixture : public fakes::PlatformFixture {
+// Everything a main-window test stands on, before the window exists: the
+// clock on 14/12/2000 at noon, the process end recorded instead of taken,
+// the banner's shared state reset and a settings path in a folder of the
+// test's own.
+class FreshMainWindow : public fakes::PlatformFixture {
   protected:
     void SetUp() override {
         fakes::PlatformFixture::SetUp();
@@ -19,20 +26,23 @@ class MainWindowFixture : public fakes::PlatformFixture {
         TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
         MessageDefil.clear();
         PositionDefil = 0;
-        form = std::make_unique<TForm1>();
-        form->FormStorage1->IniFileName = settingsDir.filePath(QStringLiteral("zolvar.ini"));
-        // The first showing restores the settings and runs the start-up
-        // refresh, as at every start of the program.
-        form->show();
-        topmost.switches.clear();
+        iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
     }
     void TearDown() override {
         form.reset();
         fakes::PlatformFixture::TearDown();
     }
 
+    // The window as the main block creates it, reading the given file.
+    void create(const QString& path) {
+        form = std::make_unique<TForm1>();
+        form->FormStorage1->IniFileName = path;
+    }
+    void create() { create(iniPath); }
+
     // Shows the window and makes it active, so that focus and keys behave
-    // as on a desktop.
+    // as on a desktop. The first showing restores the settings and runs the
+    // start-up refresh, as at every start of the program.
     void showActive() {
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -40,14 +50,36 @@ class MainWindowFixture : public fakes::PlatformFixture {
         QCoreApplication::processEvents();
     }
 
+    static void writeBytes(const QString& path, std::string_view bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    static QByteArray readBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    QString iniPath;
+    std::unique_ptr<TForm1> form;
+    std::vector<int> exitCodes;
+    // What the fakes did, in order, for tests that point them here.
+    QStringList log;
+};
+
+// A main window already shown, its start-up switches to the top forgotten.
+class MainWindowFixture : public FreshMainWindow {
+  protected:
+    void SetUp() override {
+        FreshMainWindow::SetUp();
+        create();
+        form->show();
+        topmost.switches.clear();
+    }
+
     void setDates(const QString& origin, const QString& target) {
         form->MsqDate->setDateText(origin);
         form->MsqDepart->setDateText(target);
     }
-
-    // What the fakes did, in order, for tests that point them here.
-    QStringList log;
-    QTemporaryDir settingsDir;
-    std::unique_ptr<TForm1> form;
-    std::vector<int> exitCodes;
 };

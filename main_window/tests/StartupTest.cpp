@@ -1,56 +1,19 @@
 // Start-up and closing of the main window: first showing, stored texts, saves.
 #include "DateText.h"
-#include "Fakes.h"
-#include "FormStorage.h"
-#include "Unit1.h"
-
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <memory>
+#include "MainWindowFixture.h"
 
 // The life of the main window from its creation to its close, with a
 // settings file in a folder of the test's own.
-class Startup : public fakes::PlatformFixture {
+class Startup : public FreshMainWindow {
   protected:
-    void SetUp() override {
-        fakes::PlatformFixture::SetUp();
-        clock.set(QDate(2000, 12, 14), QTime(12, 0));
-        TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
-        MessageDefil.clear();
-        PositionDefil = 0;
-        iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
-    }
-    void TearDown() override {
-        form.reset();
-        fakes::PlatformFixture::TearDown();
-    }
-
-    void create() {
-        form = std::make_unique<TForm1>();
-        form->FormStorage1->IniFileName = iniPath;
-    }
     void start() {
         create();
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
+        showActive();
     }
     void writeSettings(const QByteArray& bytes) {
-        QFile file(iniPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        writeBytes(iniPath, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     }
-    QByteArray settings() const {
-        QFile file(iniPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
-    QString iniPath;
-    QStringList log;
-    std::unique_ptr<TForm1> form;
-    std::vector<int> exitCodes;
+    QByteArray settings() const { return readBytes(iniPath); }
 };
 
 TEST_F(Startup, CreationPreparesButShowsAndStartsNothing) {

@@ -2,10 +2,8 @@
 // life of the main window: start, a few ticks, the edit boxes, close.
 #include "Controls.h"
 #include "DateText.h"
-#include "Fakes.h"
-#include "FormStorage.h"
 #include "IniFile.h"
-#include "Unit1.h"
+#include "MainWindowFixture.h"
 #include "Unit3.h"
 
 #include <QApplication>
@@ -34,37 +32,18 @@ namespace {
 
 const QString Markup = QStringLiteral("<b>x</b><img src=x>");
 
-class Hostile : public fakes::PlatformFixture {
+class Hostile : public FreshMainWindow {
   protected:
-    void SetUp() override {
-        fakes::PlatformFixture::SetUp();
-        clock.set(QDate(2000, 12, 14), QTime(12, 0));
-        TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
-        MessageDefil.clear();
-        PositionDefil = 0;
-        iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
-    }
     void TearDown() override {
         closeWindow();
-        fakes::PlatformFixture::TearDown();
-    }
-
-    void writeBytes(const QString& path, const std::string& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), qint64(bytes.size()));
-    }
-    QByteArray readBytes(const QString& path) const {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        FreshMainWindow::TearDown();
     }
 
     // Start as the program does: the window and its input box, then the
     // first showing that restores the settings and refreshes.
     void start(const QString& path) {
-        form = std::make_unique<TForm1>();
+        create(path);
         BtnBottomDlg = new TBtnBottomDlg(form.get());
-        form->FormStorage1->IniFileName = path;
         form->show();
         QApplication::setActiveWindow(form.get());
         QCoreApplication::processEvents();
@@ -84,11 +63,6 @@ class Hostile : public fakes::PlatformFixture {
         exitCodes.clear();
         closeWindow();
     }
-
-    QTemporaryDir dir;
-    QString iniPath;
-    std::unique_ptr<TForm1> form;
-    std::vector<int> exitCodes;
 };
 
 TEST_F(Hostile, BadSettingsFilesStartAndClose) {

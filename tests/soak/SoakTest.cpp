@@ -4,10 +4,7 @@
 // that the count crosses from the far scheme to the near one. Resident
 // memory must not grow beyond noise.
 #include "DateText.h"
-#include "Fakes.h"
-#include "Unit1.h"
-
-#include "FormStorage.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -42,22 +39,8 @@ struct Track {
     long ticks = 0;
 };
 
-class Soak : public fakes::PlatformFixture {
-  protected:
-    void SetUp() override {
-        fakes::PlatformFixture::SetUp();
-        TerminerProcessus = [](int) {};
-        MessageDefil.clear();
-        PositionDefil = 0;
-    }
-    void TearDown() override {
-        form.reset();
-        fakes::PlatformFixture::TearDown();
-    }
-
-    QTemporaryDir settingsDir;
-    std::unique_ptr<TForm1> form;
-};
+// The process end is not what a soak looks at.
+class Soak : public FreshMainWindow {};
 
 TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
 #ifdef ZOLVAR_SOAK_SANITIZED
@@ -78,8 +61,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
 #endif
     const auto started = std::chrono::steady_clock::now();
 
-    form = std::make_unique<TForm1>();
-    form->FormStorage1->IniFileName = settingsDir.filePath(QStringLiteral("zolvar.ini"));
+    create();
     form->show();
     QCoreApplication::processEvents();
     form->MsqDepart->setDateText(platform::formatShortDate(target));
