@@ -16,6 +16,8 @@ ZOLVAR_RUN_PACKAGES=(
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
     # Wayland-only sessions run on Qt's Wayland platform.
     qt6-wayland
+    # cpack's Debian package asks `file` what the installed files are.
+    file
 )
 
 # Testing and CI; append what a new test needs to a group of its own.
