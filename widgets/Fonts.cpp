@@ -103,9 +103,9 @@ int fittingHeight(int designHeight, const std::vector<DesignText>& texts, const 
 QSize textRoom(const QLineEdit* field) {
     QStyleOptionFrame option;
     option.initFrom(field);
-    option.lineWidth = field->hasFrame()
-                           ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field)
-                           : 0;
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     const QRect area = field->style()
@@ -124,9 +124,11 @@ QSize textRoom(const QPushButton* button) {
         option.features |= QStyleOptionButton::DefaultButton;
     if (button->autoDefault())
         option.features |= QStyleOptionButton::AutoDefaultButton;
-    // Without a text, so that a style's smallest button width does not count.
+    // Measured around contents larger than any button, so that a style's
+    // smallest button size does not count as margins.
+    const QSize large(1000, 1000);
     const QSize chrome =
-        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, 0), button);
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, large, button) - large;
     return button->size() - chrome;
 }
 

@@ -36,8 +36,7 @@ const Face kFaces[] = {
      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
     // Wider than any sans-serif: stands for whatever face a system falls
     // back to.
-    {"DejaVu Sans Mono", "fonts-dejavu-core",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+    {"DejaVu Sans Mono", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
      "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
 };
 
@@ -82,8 +81,9 @@ int inkOutside(const QFont& font, const DesignText& text) {
     int outside = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const bool limited = (text.room.width() > 0 && (x < inside.left() || x > inside.right())) ||
-                                 (text.room.height() > 0 && (y < inside.top() || y > inside.bottom()));
+            const bool limited =
+                (text.room.width() > 0 && (x < inside.left() || x > inside.right())) ||
+                (text.room.height() > 0 && (y < inside.top() || y > inside.bottom()));
             // Less than half a pixel's cover is an edge's shading, not a cut.
             if (limited && qAlpha(image.pixel(x, y)) > 127)
                 ++outside;
@@ -95,7 +95,7 @@ int inkOutside(const QFont& font, const DesignText& text) {
     do {                                                                                           \
         const DesignText design_{__VA_ARGS__};                                                     \
         EXPECT_EQ(inkOutside(font, design_), 0)                                                    \
-            << '"' << design_.text.toStdString() << "\" in " << design_.room.width() << "x"       \
+            << '"' << design_.text.toStdString() << "\" in " << design_.room.width() << "x"        \
             << design_.room.height() << " at " << QFontInfo(font).pixelSize() << " px "            \
             << QFontInfo(font).family().toStdString();                                             \
     } while (false)
@@ -151,8 +151,8 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
         EXPECT_INSIDE(button->font(), button->text(), platform::textRoom(button), false, true);
 
     // The banner's text scrolls through it: only its height must fit.
-    for (const char* message : {"Nombre de jours avant le jour J = 1234 ...",
-                                "Nombre de jour avant le jour J = 1 ..."})
+    for (const char* message :
+         {"Nombre de jours avant le jour J = 1234 ...", "Nombre de jour avant le jour J = 1 ..."})
         EXPECT_INSIDE(form->defil->font(), QString::fromUtf8(message),
                       QSize(0, form->defil->captionRect().height()), true);
 }
