@@ -71,9 +71,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Wayland-only sessions need Qt's Wayland platform; the French texts of Qt's
-# own dialogs and the fonts the windows are laid out for come after.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-wayland, qt6-translations-l10n, fonts-liberation2 | fonts-dejavu-core")
+# Beside the libraries: Qt's own texts in French (the fields' context menu)
+# and the face whose metrics the windows are drawn for; CPack adds the
+# libraries' dependencies to these. Wayland-only sessions need Qt's Wayland
+# platform, a recommendation since X11 is the usual desktop.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -16,10 +16,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QtMath>
 
 QPointer<TForm2> Form2;
 
 namespace {
+
+constexpr int kPolice = 13;
 
 QString readHelpText(const QString& path) {
     QFile file(path);
@@ -41,7 +45,6 @@ TForm2::TForm2(QWidget* parent)
     setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
     setFixedSize(277, 273);
     move(281, 136);
-    setFont(platform::classicFont(13));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     palette.setColor(QPalette::ButtonText, Qt::black);
@@ -61,7 +64,6 @@ TForm2::TForm2(QWidget* parent)
     MoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MoAide->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    MoAide->setFont(platform::classicFont(13));
     QPalette memo = MoAide->palette();
     memo.setColor(QPalette::Base, platform::clYellow);
     memo.setColor(QPalette::Text, platform::clBlue);
@@ -82,6 +84,8 @@ TForm2::TForm2(QWidget* parent)
     Image1->setPixmap(QPixmap::fromImage(pictureReader.read()));
     Image1->setGeometry(241, 3, 32, 32);
 
+    fitFonts();
+
     // The strip comes first in the tab order, the memo second.
     setTabOrder(BtnOk, MoAide);
 
@@ -101,6 +105,24 @@ TForm2::TForm2(QWidget* parent)
         // Once the window has closed the key has nothing left to do.
         return wasVisible && !isVisible();
     });
+}
+
+void TForm2::fitFonts(const QFont& face) {
+    // The memo's text width: beside its scroll bar, inside its frame and the
+    // document's margins, less the cursor's room at a line's end.
+    const int lineWidth = MoAide->width() - 2 * MoAide->frameWidth() -
+                          MoAide->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                       MoAide->verticalScrollBar()) -
+                          2 * qCeil(MoAide->document()->documentMargin()) - 1;
+    std::vector<platform::DesignText> texts{
+        {BtnOk->text(), platform::textRoom(BtnOk), false, true}};
+    // The memo shows an "&" as it is.
+    const QString text = MoAide->toPlainText().replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        texts.push_back({line, {lineWidth, 0}});
+    const int height = platform::fittingHeight(kPolice, texts, face);
+    setFont(platform::classicFont(height, false, face));
+    MoAide->setFont(platform::classicFont(height, false, face));
 }
 
 QString TForm2::helpTextPath() {

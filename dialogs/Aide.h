@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Fonts.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -26,6 +27,11 @@ class TForm2 : public QDialog {
     void FormShow();
     // Sees every key before the focused control: Esc closes the window.
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Gives the window and its text `face` at the height at which each line
+    // of the help stays one line and the button's text fits (the system's
+    // sans-serif by default).
+    void fitFonts(const QFont& face = platform::classicFace());
 
     // Where the help text and the picture are read from.
     static QString helpTextPath();

@@ -15,6 +15,14 @@
 
 QPointer<TBtnBottomDlg> BtnBottomDlg;
 
+namespace {
+
+constexpr int kPolice = 11;
+// The frame around the prompt and the field is two pixels wide.
+constexpr int kBevelWidth = 2;
+
+} // namespace
+
 bool storableCharacter(QChar c) {
     return cp1252::storable(c.unicode());
 }
@@ -115,7 +123,6 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     setWindowCaption(this, QStringLiteral("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
-    setFont(platform::classicFont(11));
     QPalette palette = this->palette();
     using platform::clBlue;
     palette.setColor(QPalette::WindowText, clBlue);
@@ -167,9 +174,26 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
 
 void TBtnBottomDlg::setPrompt(const QString& prompt) {
     LblSaisie->setText(prompt);
-    LblSaisie->adjustSize();
+    fitFonts(face_);
     // A screen reader reads the prompt with the field.
     TxtSaisie->setAccessibleDescription(prompt);
+}
+
+void TBtnBottomDlg::fitFonts(const QFont& face) {
+    face_ = face;
+    const QSize promptRoom(Bevel1->x() + Bevel1->width() - kBevelWidth - LblSaisie->x(),
+                           TxtSaisie->y() - LblSaisie->y());
+    // The prompt is plain text: an "&" shows as it is.
+    QString prompt = LblSaisie->text();
+    prompt.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const int height =
+        platform::fittingHeight(kPolice,
+                                {{prompt, promptRoom},
+                                 {BtOK->text(), platform::textRoom(BtOK), false, true},
+                                 {BtAnnul->text(), platform::textRoom(BtAnnul), false, true}},
+                                face);
+    setFont(platform::classicFont(height, false, face));
+    LblSaisie->adjustSize();
 }
 
 void TBtnBottomDlg::FormActivate() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Fonts.h"
 #include "Text.h"
 
 #include <QDialog>
@@ -80,8 +81,14 @@ class TBtnBottomDlg : public QDialog {
     // Puts the keyboard focus into the field each time the box opens.
     void FormActivate();
 
-    // Sets the two-line prompt; the label grows with it.
+    // Sets the two-line prompt; the label grows with it, and the box's font
+    // height is chosen again so that it fits.
     void setPrompt(const QString& prompt);
+
+    // Gives the box `face` at the height at which the prompt fits between
+    // the frame and the field, and the buttons' texts fit the buttons (the
+    // system's sans-serif by default).
+    void fitFonts(const QFont& face = platform::classicFace());
 
     // Every way of closing the box other than OK gives Cancel.
     void accept() override;
@@ -93,6 +100,7 @@ class TBtnBottomDlg : public QDialog {
 
   private:
     bool activatedSinceShow_ = false;
+    QFont face_ = platform::classicFace();
 };
 
 // The one window of the program, made by the main block; null once deleted.

@@ -16,6 +16,8 @@ using platform::clAqua;
 using platform::clBlue;
 using platform::clYellow;
 
+constexpr int kPolice = 13;
+
 platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
     auto* shape = new platform::Shape(parent);
     shape->setObjectName(QLatin1String(name));
@@ -34,7 +36,6 @@ TForm4::TForm4(QWidget* parent)
     setFixedSize(145, 87);
     move(435, 218);
 
-    setFont(platform::classicFont(13));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, clAqua);
     palette.setColor(QPalette::WindowText, clBlue);
@@ -76,6 +77,7 @@ TForm4::TForm4(QWidget* parent)
                        static_cast<QWidget*>(Shape3), static_cast<QWidget*>(Shape4)})
         w->setFocusPolicy(Qt::NoFocus);
     BitBtn1->setFocus();
+    fitFonts();
 
     // Key preview: the window sees key presses before its button.
     new platform::KeyPreview(this, [this](QKeyEvent* key) {
@@ -90,6 +92,15 @@ TForm4::TForm4(QWidget* parent)
     RxGIFAnimator1->setAccessibleDescription(QStringLiteral("Le ver de Zolvar, animé"));
     BitBtn1->setAccessibleName(QStringLiteral("Bof !"));
     BitBtn1->setAccessibleDescription(QStringLiteral("Ferme la fenêtre"));
+}
+
+void TForm4::fitFonts(const QFont& face) {
+    const int height =
+        platform::fittingHeight(kPolice,
+                                {{Label1->text(), Label1->size(), false, true},
+                                 {BitBtn1->text(), platform::textRoom(BitBtn1), false, true}},
+                                face);
+    setFont(platform::classicFont(height, false, face));
 }
 
 void TForm4::FormClose() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Fonts.h"
 #include "GifAnimator.h"
 
 #include <QDialog>
@@ -27,6 +28,10 @@ class TForm4 : public QDialog {
     // Handlers.
     void FormClose();
     void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    // Gives the window `face` at the height at which the bubble's text and
+    // the button's fit their boxes (the system's sans-serif by default).
+    void fitFonts(const QFont& face = platform::classicFace());
 
     // Every way of closing (button, Escape, window manager) ends here.
     void done(int result) override;

@@ -44,6 +44,14 @@ const QString kPasValide = QStringLiteral(" n'est pas une date valide");
 const QString& kTitreBoites = platform::kApplicationTitle;
 const QString kBlancsDefil = QStringLiteral("     ");
 
+// The layout's fonts: the window's, and the banner's bold one.
+constexpr int kPoliceFenetre = 13;
+constexpr int kPoliceDefil = 24;
+// The labels' boxes: a label sizes itself to its caption, and the layout's
+// captions fit these.
+const QRect kPlaceLabel2{13, 6, 101, 16};
+const QRect kPlaceLabel3{13, 63, 205, 16};
+
 // The two colour schemes of the countdown, chosen by the days left.
 struct Scheme {
     QString prefix;
@@ -185,7 +193,6 @@ void TForm1::buildLayout() {
     setWindowTitle(TitreParDefaut());
     setFixedSize(370, 183);
     move(140, 145);
-    setFont(platform::classicFont(13));
     setTextColor(this, clBlue);
     setAutoFillBackground(true);
     setColor(clLime);
@@ -194,14 +201,11 @@ void TForm1::buildLayout() {
     MsqDate = makeDateField(
         this, "MsqDate", {13, 30, 83, 24},
         QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
-    Label2 = makeLabel(this, "Label2", kAujourdhui, {13, 6, 101, 16});
-    Label3 = makeLabel(this, "Label3", LibelleParDefaut(), {13, 63, 205, 16});
-    Label3->setFont(platform::classicFont(13, true));
-    Label3->setCaption(Label3->text());
+    Label2 = makeLabel(this, "Label2", kAujourdhui, kPlaceLabel2);
+    Label3 = makeLabel(this, "Label3", LibelleParDefaut(), kPlaceLabel3);
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
     MsqDepart =
         makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
-    MsqDepart->setFont(platform::classicFont(13, true));
     MsqDepart->setDateText(kDateJDefaut);
 
     Timer1 = new platform::Timer(this);
@@ -236,7 +240,6 @@ void TForm1::buildLayout() {
     defil->setGeometry(15, 129, 340, 30);
     defil->setColor(clBlack);
     defil->setBevels(platform::BevelStyle::Lowered, platform::BevelStyle::Lowered);
-    defil->setFont(platform::classicFont(24, true));
     defil->setCaptionColor(clLime);
 
     AnalogClock1 = new platform::AnalogClock(this);
@@ -244,6 +247,8 @@ void TForm1::buildLayout() {
     AnalogClock1->setGeometry(257, 36, 60, 60);
     AnalogClock1->setBackgroundColor(clYellow);
     AnalogClock1->setToolTip(QStringLiteral("Horloge"));
+
+    fitFonts();
 
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
                        static_cast<QWidget*>(Label1), static_cast<QWidget*>(defil),
@@ -280,6 +285,36 @@ void TForm1::buildLayout() {
 
 QString TForm1::mascotPath() {
     return resources::kMascotGif;
+}
+
+void TForm1::fitFonts(const QFont& face) {
+    using platform::DesignText;
+    // The 13-pixel texts share one height, bold or not.
+    std::vector<DesignText> texts{{kAujourdhui, kPlaceLabel2.size()},
+                                  {kAutreDate, kPlaceLabel2.size()},
+                                  {LibelleParDefaut(), kPlaceLabel3.size(), true},
+                                  {Button1->text(), platform::textRoom(Button1), false, true},
+                                  {Button2->text(), platform::textRoom(Button2), false, true}};
+    for (const QString& date : platform::dateFieldTexts()) {
+        texts.push_back({date, platform::textRoom(MsqDate)});
+        texts.push_back({date, platform::textRoom(MsqDepart), true});
+    }
+    const int height = platform::fittingHeight(kPoliceFenetre, texts, face);
+    setFont(platform::classicFont(height, false, face));
+    Label3->setFont(platform::classicFont(height, true, face));
+    MsqDepart->setFont(platform::classicFont(height, true, face));
+    // The labels size themselves to their captions again.
+    for (platform::Label* label : {Label1, Label2, Label3})
+        label->setCaption(label->text());
+
+    // The banner scrolls its text through: only its height has to fit.
+    const QSize banner(0, defil->captionRect().height());
+    const int bannerHeight =
+        platform::fittingHeight(kPoliceDefil,
+                                {{kLoin.prefix + QStringLiteral("1234 ..."), banner, true},
+                                 {kProche.prefix + QStringLiteral("1 ..."), banner, true}},
+                                face);
+    defil->setFont(platform::classicFont(bannerHeight, true, face));
 }
 
 void TForm1::setColor(const QColor& color) {

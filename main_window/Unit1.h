@@ -4,6 +4,7 @@
 
 #include "AnalogClock.h"
 #include "Controls.h"
+#include "Fonts.h"
 #include "GifAnimator.h"
 #include "MaskEdit.h"
 #include "Timer.h"
@@ -92,6 +93,10 @@ class TForm1 : public QWidget {
 
     // Where the mascot animation is read from.
     static QString mascotPath();
+
+    // Gives the window and its controls `face` at the heights at which each
+    // text of the layout fits its box (the system's sans-serif by default).
+    void fitFonts(const QFont& face = platform::classicFace());
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

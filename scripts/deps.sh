@@ -16,6 +16,8 @@ ZOLVAR_RUN_PACKAGES=(
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
     # Wayland-only sessions run on Qt's Wayland platform.
     qt6-wayland
+    # cpack's Debian package asks `file` what the installed files are.
+    file
 )
 
 # Testing and CI; append what a new test needs to a group of its own.
@@ -42,6 +44,9 @@ ZOLVAR_TEST_PACKAGES=(
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
     at-spi2-core dbus python3-pyatspi python3-gi
+    # The fonts end-to-end test asks fontconfig's tools what its private
+    # configuration shows.
+    fontconfig
 )
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")

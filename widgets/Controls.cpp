@@ -14,16 +14,6 @@
 
 namespace platform {
 
-QFont classicFont(int pixelHeight, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
-    font.setBold(bold);
-    return font;
-}
-
 void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     if (style == BevelStyle::None)
         return;
@@ -88,14 +78,18 @@ void Panel::paint(QPainter& painter) const {
     if (outer_ != BevelStyle::None)
         r.adjust(1, 1, -1, -1);
     drawBevel(painter, r, inner_);
-    if (inner_ != BevelStyle::None)
-        r.adjust(1, 1, -1, -1);
     if (!caption_.isEmpty()) {
         // drawText clips to the rectangle by itself.
         painter.setPen(captionColor_);
         painter.setFont(font());
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+        painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         caption_);
     }
+}
+
+QRect Panel::captionRect() const {
+    const int bevels = bevelWidth();
+    return rect().adjusted(bevels, bevels, -bevels, -bevels);
 }
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {

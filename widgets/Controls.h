@@ -4,16 +4,11 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 namespace platform {
-
-// "MS Sans Serif" is not on this desktop: a sans-serif of the same pixel
-// height stands in.
-QFont classicFont(int pixelHeight, bool bold = false);
 
 enum class BevelStyle { None, Lowered, Raised };
 
@@ -38,6 +33,8 @@ class Panel : public QWidget {
 
     // Draws the whole panel; the paint event and offscreen renders use it.
     void paint(QPainter& painter) const;
+    // Where the caption is drawn: inside the bevels.
+    QRect captionRect() const;
 
     // A status panel is a status bar for screen readers, whose news they
     // speak (see announceStatus).

@@ -1,5 +1,7 @@
 """The Debian package, end to end: built with cpack, checked by dpkg-deb,
-desktop-file-validate, appstreamcli and lintian, unpacked with dpkg-deb -x
+apt (a simulated install against the system's packages: what the French
+interface and the layout need are dependencies), desktop-file-validate,
+appstreamcli and lintian, unpacked with dpkg-deb -x
 into a temporary root, and its usr/bin/zolvar run as an ordinary user with a
 temporary HOME under Xvfb and openbox: the settings go to
 $HOME/.config/zolvar/zolvar.ini, with no error box, and come back at the next
@@ -101,14 +103,62 @@ def close_without_box(session, main, key):
     assert session.wait_exit() == 0
 
 
+# What the French interface and the layout need: Qt's French texts and the
+# face the windows are drawn for. Without them apt must refuse the package.
+REQUIRED = ("qt6-translations-l10n", "fonts-liberation2")
+# Only recommended: an X11 desktop runs without it.
+RECOMMENDED = ("qt6-wayland",)
+
+
+def names(field):
+    """The package names of a Depends-like field, alternatives included."""
+    return {re.sub(r"\s*\(.*\)", "", part).strip()
+            for group in field.split(",") for part in group.split("|") if part.strip()}
+
+
 def check_fields(deb):
-    depends = run(["dpkg-deb", "--field", deb, "Depends"])
+    depends = run(["dpkg-deb", "--field", deb, "Depends"]).strip()
     # dpkg-shlibdeps names the real libraries, with versions.
     for library in ("libc6", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libgif7",
                     "libxcb1"):
-        assert re.search(rf"(^|, ){library}( \(>= [^)]+\))?(,|$)", depends.strip()), \
+        assert re.search(rf"(^|, ){library}( \(>= [^)]+\))?(,|$)", depends), \
             (library, depends)
-    assert "qt6-wayland" in run(["dpkg-deb", "--field", deb, "Recommends"])
+    # Each a dependency of its own, not an alternative another package meets.
+    groups = [group.strip() for group in depends.split(",")]
+    for package in REQUIRED:
+        assert package in groups, f"{package} is no plain dependency: {depends}"
+    recommends = run(["dpkg-deb", "--field", deb, "Recommends"]).strip()
+    assert names(recommends) == set(RECOMMENDED), recommends
+
+
+def apt_simulate(deb, *extra, recommends=False):
+    """apt's plan for installing the package on this system (nothing is
+    installed): its exit code and output."""
+    argv = ["apt-get", "-s", "-q", "-o", "Debug::NoLocking=1",
+            "--no-install-recommends" if not recommends else "--install-recommends",
+            "install", deb, *extra]
+    result = subprocess.run(argv, capture_output=True, text=True, timeout=300,
+                            env=dict(os.environ, LC_ALL="C"))
+    return result.returncode, result.stdout + result.stderr
+
+
+def check_apt(deb):
+    """The package's promises as apt reads them, simulated against the
+    packages this system has: it installs with and without the
+    recommendations, and apt refuses it when a required package would be
+    removed at the same time, but not when a recommended one is."""
+    for recommends in (False, True):
+        code, out = apt_simulate(deb, recommends=recommends)
+        assert code == 0 and re.search(r"(?m)^Inst zolvar ", out), out
+    for package in REQUIRED:
+        code, out = apt_simulate(deb, f"{package}-")
+        assert code != 0 and re.search(rf"zolvar : Depends: {re.escape(package)}\b", out), \
+            f"apt accepts zolvar without {package}:\n{out}"
+    for package in RECOMMENDED:
+        code, out = apt_simulate(deb, f"{package}-", recommends=True)
+        assert code == 0 and re.search(r"(?m)^Inst zolvar ", out), out
+    print("apt simulation: installs with and without recommendations; refuses to go "
+          f"without {', '.join(REQUIRED)}")
 
 
 def check_contents(root):
@@ -251,6 +301,7 @@ def main():
         print(f"built {os.path.basename(deb)} ({os.path.getsize(deb)} bytes) "
               f"in {time.monotonic() - started:.1f} s")
         check_fields(deb)
+        check_apt(deb)
         root = os.path.join(work, "root")
         run(["dpkg-deb", "-x", deb, root])
         os.chmod(root, 0o755)

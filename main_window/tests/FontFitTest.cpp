@@ -1,0 +1,247 @@
+// Every text of the four windows inside its box, in each sans-serif face the
+// system may give them.
+#include "Aide.h"
+#include "MainWindowFixture.h"
+#include "Unit3.h"
+#include "Vevar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+using platform::DesignText;
+
+struct Face {
+    const char* family;
+    const char* package;
+    const char* regular;
+    const char* bold;
+};
+
+const Face kFaces[] = {
+    // The face the layout is drawn for.
+    {"Liberation Sans", "fonts-liberation2",
+     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"},
+    // What fontconfig gives a fresh Debian without Liberation.
+    {"DejaVu Sans", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+    // Wider than any sans-serif: stands for whatever face a system falls
+    // back to.
+    {"DejaVu Sans Mono", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+};
+
+void PrintTo(const Face& face, std::ostream* out) {
+    *out << face.family;
+}
+
+// The face loaded from its files, so that nothing else can stand in for it.
+QFont loadFace(const Face& face) {
+    for (const char* file : {face.regular, face.bold}) {
+        EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(file)))
+            << "font file " << file << " is missing: install the Debian package " << face.package
+            << " (scripts/deps.sh lists it)";
+        EXPECT_NE(QFontDatabase::addApplicationFont(QString::fromUtf8(file)), -1)
+            << "font file " << file << " cannot be loaded";
+    }
+    QFont font;
+    font.setFamilies({QString::fromUtf8(face.family)});
+    return font;
+}
+
+// How many pixels of the text's ink, drawn as its control draws it (centred
+// vertically, from the left or centred), fall outside its room: the glyphs
+// rendered, not measured.
+int inkOutside(const QFont& font, const DesignText& text) {
+    constexpr int pad = 24;
+    const QSize room(text.room.width() > 0 ? text.room.width() : 2000,
+                     text.room.height() > 0 ? text.room.height() : 200);
+    QImage image(room + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        QFont drawn = font;
+        drawn.setBold(text.bold);
+        painter.setFont(drawn);
+        painter.setPen(Qt::black);
+        const int align = (text.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        painter.drawText(QRect(QPoint(pad, pad), room),
+                         align | Qt::TextDontClip | Qt::TextShowMnemonic, text.text);
+    }
+    const QRect inside(QPoint(pad, pad), room);
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool limited =
+                (text.room.width() > 0 && (x < inside.left() || x > inside.right())) ||
+                (text.room.height() > 0 && (y < inside.top() || y > inside.bottom()));
+            // Less than half a pixel's cover is an edge's shading, not a cut.
+            if (limited && qAlpha(image.pixel(x, y)) > 127)
+                ++outside;
+        }
+    return outside;
+}
+
+#define EXPECT_INSIDE(font, ...)                                                                   \
+    do {                                                                                           \
+        const DesignText design_{__VA_ARGS__};                                                     \
+        EXPECT_EQ(inkOutside(font, design_), 0)                                                    \
+            << '"' << design_.text.toStdString() << "\" in " << design_.room.width() << "x"        \
+            << design_.room.height() << " at " << QFontInfo(font).pixelSize() << " px "            \
+            << QFontInfo(font).family().toStdString();                                             \
+    } while (false)
+
+// A date field shows its whole text from the first character: a line edit
+// scrolls a text too wide for it so that the cursor at its end stays in
+// sight, and the first digits leave the field.
+void expectWholeInField(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->home(false);
+    field->grab();
+    const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    field->end(false);
+    field->grab();
+    const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    const int advance = QFontMetrics(field->font()).horizontalAdvance(text);
+    EXPECT_GE(end - start, advance - 1)
+        << text.toStdString() << " scrolled in " << field->objectName().toStdString() << " at "
+        << field->font().pixelSize() << " px " << QFontInfo(field->font()).family().toStdString();
+}
+
+class FontFit : public MainWindowFixture, public ::testing::WithParamInterface<Face> {
+  protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        face = loadFace(GetParam());
+        QFont sized = platform::classicFont(13, false, face);
+        ASSERT_EQ(QFontInfo(sized).family(), QString::fromUtf8(GetParam().family))
+            << "the face did not load";
+    }
+    QFont face;
+};
+
+TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
+    form->fitFonts(face);
+    for (const char* caption : {"Nous sommes le", "Autre date : "}) {
+        form->Label2->setCaption(QString::fromUtf8(caption));
+        EXPECT_LE(form->Label2->width(), 101) << caption;
+        EXPECT_INSIDE(form->Label2->font(), QString::fromUtf8(caption), QSize(101, 16));
+    }
+    EXPECT_LE(form->Label3->width(), 205);
+    EXPECT_INSIDE(form->Label3->font(), form->Label3->text(), QSize(205, 16), true);
+
+    for (platform::MaskEdit* field : {form->MsqDate, form->MsqDepart})
+        for (const QString& date : platform::dateFieldTexts()) {
+            expectWholeInField(field, date);
+            EXPECT_INSIDE(field->font(), date, platform::textRoom(field), field->font().bold());
+        }
+    EXPECT_TRUE(form->MsqDepart->font().bold());
+    EXPECT_EQ(form->MsqDepart->font().pixelSize(), form->font().pixelSize());
+
+    for (QPushButton* button : {form->Button1, form->Button2})
+        EXPECT_INSIDE(button->font(), button->text(), platform::textRoom(button), false, true);
+
+    // The banner's text scrolls through it: only its height must fit.
+    for (const char* message :
+         {"Nombre de jours avant le jour J = 1234 ...", "Nombre de jour avant le jour J = 1 ..."})
+        EXPECT_INSIDE(form->defil->font(), QString::fromUtf8(message),
+                      QSize(0, form->defil->captionRect().height()), true);
+}
+
+TEST_P(FontFit, VevarTextsFitTheirBoxes) {
+    TForm4 vevar(form.get());
+    vevar.fitFonts(face);
+    EXPECT_INSIDE(vevar.Label1->font(), QStringLiteral("Ouille !"), QSize(40, 16), false, true);
+    EXPECT_INSIDE(vevar.BitBtn1->font(), vevar.BitBtn1->text(), platform::textRoom(vevar.BitBtn1),
+                  false, true);
+}
+
+TEST_P(FontFit, HelpLinesStayWholeLines) {
+    TForm2 help(form.get());
+    help.fitFonts(face);
+    help.show();
+    // Qt's own layout of the memo: each line of the text is one line on
+    // screen, none broken again.
+    QCoreApplication::processEvents();
+    QAbstractTextDocumentLayout* layout = help.MoAide->document()->documentLayout();
+    for (QTextBlock block = help.MoAide->document()->begin(); block.isValid();
+         block = block.next()) {
+        // Asking for its place lays the block out.
+        layout->blockBoundingRect(block);
+        EXPECT_EQ(block.layout()->lineCount(), 1)
+            << block.text().toStdString() << " at " << help.MoAide->font().pixelSize() << " px";
+    }
+    EXPECT_INSIDE(help.BtnOk->font(), help.BtnOk->text(), platform::textRoom(help.BtnOk), false,
+                  true);
+    help.hide();
+}
+
+TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
+    TBtnBottomDlg box(form.get());
+    box.fitFonts(face);
+    for (const char* prompt : {"Entrez un libellé pour la date :\n(30 caractères maximum).",
+                               "Entrez un titre pour la fenêtre :\n(25 caractères maximum)."}) {
+        box.setPrompt(QString::fromUtf8(prompt));
+        EXPECT_LE(box.LblSaisie->geometry().bottom(), box.TxtSaisie->y()) << prompt;
+        // Inside the frame's two-pixel edge.
+        EXPECT_LE(box.LblSaisie->geometry().right(), box.Bevel1->geometry().right() - 2) << prompt;
+        EXPECT_INSIDE(box.font(), QString::fromUtf8(prompt),
+                      QSize(box.Bevel1->geometry().right() - 1 - box.LblSaisie->x(),
+                            box.TxtSaisie->y() - box.LblSaisie->y()));
+        for (QPushButton* button : {box.BtOK, box.BtAnnul})
+            EXPECT_INSIDE(button->font(), button->text(), platform::textRoom(button), false, true);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFace, FontFit, ::testing::ValuesIn(kFaces),
+                         [](const ::testing::TestParamInfo<Face>& info) {
+                             QString name = QString::fromUtf8(info.param.family);
+                             name.remove(QLatin1Char(' '));
+                             return name.toStdString();
+                         });
+
+// The layout's own face keeps the layout's heights; a wider one is made
+// smaller rather than cut.
+class FontHeights : public MainWindowFixture {};
+
+TEST_F(FontHeights, DesignHeightsWithLiberationSmallerWithDejaVu) {
+    const QFont liberation = loadFace(kFaces[0]);
+    const QFont dejavu = loadFace(kFaces[1]);
+    TForm4 vevar(form.get());
+    TForm2 help(form.get());
+    TBtnBottomDlg box(form.get());
+    struct Heights {
+        int main, banner, vevar, help, box;
+    };
+    auto heights = [&](const QFont& face) {
+        form->fitFonts(face);
+        vevar.fitFonts(face);
+        help.fitFonts(face);
+        box.fitFonts(face);
+        return Heights{form->font().pixelSize(), form->defil->font().pixelSize(),
+                       vevar.font().pixelSize(), help.MoAide->font().pixelSize(),
+                       box.font().pixelSize()};
+    };
+    const Heights l = heights(liberation);
+    EXPECT_EQ(l.main, 13);
+    EXPECT_EQ(l.banner, 24);
+    EXPECT_EQ(l.vevar, 13);
+    EXPECT_EQ(l.help, 13);
+    EXPECT_EQ(l.box, 11);
+    const Heights d = heights(dejavu);
+    // The bold "01/04/2001" and "Ouille !" are too wide at 13 pixels.
+    EXPECT_LT(d.main, 13);
+    EXPECT_LT(d.vevar, 13);
+    EXPECT_EQ(d.banner, 24);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// Measuring the layout's texts against their boxes to choose the font height.
+#include "Fonts.h"
+
+#include "DateText.h"
+
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+
+namespace platform {
+
+namespace {
+
+// Below this height a text is hard to read; a face so wide that even this
+// does not fit is shown at it all the same.
+constexpr int kSmallestHeight = 8;
+
+// The edge of a glyph may stand this far over its room: less than half a
+// pixel shows as a fainter edge pixel, not as a cut.
+constexpr qreal kTolerance = 0.5;
+
+// A line edit keeps this many pixels free on each side of its text, and
+// one more beside the cursor (QLineEdit's own margins).
+constexpr int kLineEditMargin = 2;
+
+// The text as drawn: "&x" shows "x", "&&" shows "&".
+QString shownText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+} // namespace
+
+QFont classicFace() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont classicFont(int pixelHeight, bool bold, const QFont& face) {
+    QFont font = face;
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+bool textFits(const QFont& font, const DesignText& design) {
+    QFont drawn = font;
+    drawn.setBold(design.bold);
+    const QFontMetricsF metrics(drawn);
+    const QStringList lines = shownText(design.text).split(QLatin1Char('\n'));
+    const qreal width = design.room.width();
+    const qreal height = design.room.height();
+    // Lines stand one line spacing apart, the block centred in the room.
+    const qreal block = metrics.height() + metrics.lineSpacing() * qreal(lines.size() - 1);
+    const qreal top = (height - block) / 2;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        const qreal advance = metrics.horizontalAdvance(line);
+        const QRectF ink = metrics.tightBoundingRect(line);
+        // From the left edge the advance decides, as it decides a line edit's
+        // scrolling and a memo's wrapping; a glyph's overhang falls into the
+        // control's margin. Centred, the ink must stay within the room.
+        if (width > 0 && !design.centred && advance > width)
+            return false;
+        if (width > 0 && design.centred) {
+            const qreal left = (width - advance) / 2;
+            if (left + ink.left() < -kTolerance || left + ink.right() > width + kTolerance)
+                return false;
+        }
+        if (height > 0) {
+            const qreal baseline = top + metrics.ascent() + metrics.lineSpacing() * qreal(i);
+            if (baseline + ink.top() < -kTolerance || baseline + ink.bottom() > height + kTolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+int fittingHeight(int designHeight, const std::vector<DesignText>& texts, const QFont& face) {
+    for (int height = designHeight; height > kSmallestHeight; --height) {
+        const QFont font = classicFont(height, false, face);
+        bool all = true;
+        for (const DesignText& text : texts)
+            all = all && textFits(font, text);
+        if (all)
+            return height;
+    }
+    return qMin(designHeight, kSmallestHeight);
+}
+
+QSize textRoom(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect area = field->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                           .marginsRemoved(field->textMargins());
+    // A text wider than its area less the cursor's room is scrolled, and
+    // its first characters leave the field.
+    const int cursor = field->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
+    return {area.width() - 2 * kLineEditMargin - 1 - cursor, area.height()};
+}
+
+QSize textRoom(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (button->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    if (button->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    // Measured around contents larger than any button, so that a style's
+    // smallest button size does not count as margins.
+    const QSize large(1000, 1000);
+    const QSize chrome =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, large, button) - large;
+    return button->size() - chrome;
+}
+
+QStringList dateFieldTexts() {
+    const QChar sep = dateSeparator();
+    QStringList texts{QStringLiteral("__") + sep + QStringLiteral("__") + sep +
+                      QStringLiteral("____")};
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QString two(2, QLatin1Char(digit));
+        texts += two + sep + two + sep + two + two;
+    }
+    return texts;
+}
+
+} // namespace platform
