@@ -338,7 +338,7 @@ TEST(GifComposition, InterlacedRowsLandInPlace) {
     ColorMapObject* map = GifMakeMapObject(4, colours);
     bool ok = EGifPutScreenDesc(gif, 1, 10, 8, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, 1, 10, true, nullptr) == GIF_OK;
-    for (const auto [start, step] :
+    for (const auto& [start, step] :
          {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
         for (int y = start; ok && y < 10; y += step) {
             GifPixelType pixel = rows[std::size_t(y)];
