@@ -23,7 +23,7 @@ struct ByteSource {
 
 int readBytes(GifFileType* gif, GifByteType* buffer, int wanted) {
     auto* source = static_cast<ByteSource*>(gif->UserData);
-    const qsizetype left = source->bytes->size() - source->position;
+    const qsizetype left = qMax<qsizetype>(0, source->bytes->size() - source->position);
     const int count = int(qMin<qsizetype>(wanted, left));
     std::memcpy(buffer, source->bytes->constData() + source->position, std::size_t(count));
     source->position += count;
@@ -164,9 +164,12 @@ bool GifAnimator::load(const QString& path) {
                 }
             }
         }
-        if (complete && !frames.isEmpty()) {
+        // The screen every frame is composed on; a size that cannot be had
+        // fails the loading.
+        QImage canvas = complete ? QImage(screen, QImage::Format_ARGB32) : QImage();
+        if (!canvas.isNull() && !frames.isEmpty()) {
             bytes_ = std::move(bytes);
-            screen_ = screen;
+            canvas_ = std::move(canvas);
             frames_ = std::move(frames);
             images_.resize(frames_.size());
         }
@@ -184,10 +187,8 @@ const QImage& GifAnimator::composed(int index) const {
     int first = index;
     while (first != canvasFrame_ && !frames_[first].fromEmpty)
         --first;
-    if (first != canvasFrame_ || canvas_.isNull()) {
-        canvas_ = QImage(screen_, QImage::Format_ARGB32);
+    if (first != canvasFrame_)
         canvas_.fill(Qt::transparent);
-    }
 
     Decoder decoder(bytes_);
     GifFileType* gif = decoder.gif();

@@ -82,7 +82,6 @@ class GifAnimator : public QWidget {
     void schedule();
 
     QByteArray bytes_;
-    QSize screen_;
     QVector<Frame> frames_;
     // Composed frames, null until first needed.
     mutable QVector<QImage> images_;
