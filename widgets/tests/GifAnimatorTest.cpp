@@ -352,11 +352,9 @@ TEST(GifComposition, InterlacedRowsLandInPlace) {
     EXPECT_EQ(pixels(animator.frameImage(0)), QStringLiteral("R/B/K/R/B/K/R/B/B/R"));
 }
 
-TEST(MascotFrames, LoadingDecodesNothingAndFrame13AloneIsDecodedForItself) {
+TEST_F(MascotFrames, LoadingDecodesNothingAndFrame13AloneIsDecodedForItself) {
     // Every frame of the mascot clears what it drew: each is composed alone,
     // so the worm's first showing (frame 13) decodes one frame.
-    platform::GifAnimator animator;
-    ASSERT_TRUE(animator.load(kMascot));
     EXPECT_EQ(animator.FrameCount(), 23);
     EXPECT_EQ(animator.decodedFrameCount(), 0);
     const QImage first = animator.frameImage(13);
