@@ -43,12 +43,14 @@ BENCHMARK(BM_CreateMainWindow);
 
 void BM_WindowIcon(benchmark::State& state) {
     for (auto _ : state) {
+        // As the program makes it: one PNG, enlarged twice by whole pixels.
+        QImageReader reader(QStringLiteral(":/icons/zolvar-33.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage base = reader.read();
         QIcon icon;
-        for (int size : {33, 66, 132}) {
-            QImageReader reader(QStringLiteral(":/icons/zolvar-%1.png").arg(size), "png");
-            reader.setAutoDetectImageFormat(false);
-            icon.addPixmap(QPixmap::fromImage(reader.read()));
-        }
+        for (int factor : {1, 2, 4})
+            icon.addPixmap(QPixmap::fromImage(
+                base.scaled(base.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         benchmark::DoNotOptimize(icon.cacheKey());
     }
 }

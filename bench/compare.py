@@ -4,7 +4,8 @@
 The floors (bench/floor/): the bare floor, one empty window that draws no
 text and never wakes; the fair floor, the least costly competent Qt Widgets
 version of the same window (labels, date fields, buttons, a clock painted
-every second, a banner scrolled at Zolvar's pace, Qt's French translations).
+every second, a banner scrolled at Zolvar's pace, the worm played by QMovie
+from Zolvar's own GIF and moved every 32 s, Qt's French translations).
 
 Starts its own Xvfb and openbox, copies the programs into a temporary
 folder and measures, at both banner paces (far target date: 150 ms; the
@@ -289,10 +290,10 @@ def main():
             ms = PACES[pace][1]
             z, f, b = (idle[pace][n][key] for n in PROGRAMS)
             goal = key == "hwm_mib"
-            met = z <= f + 1 if goal else None
+            met = z <= f + 0.5 if goal else None
             rows.append((f"{label}, {ms} ms pace", f"{z:.1f} MiB", f"{f:.1f} MiB",
                          f"{b:.1f} MiB", f"{z - f:+.1f} MiB", f"{z - b:+.1f} MiB",
-                         "<= fair + 1 MiB" if goal else "", met))
+                         "<= fair + 0.5 MiB" if goal else "", met))
             if goal:
                 goals.append((f"{label}, {ms} ms pace: {z - f:+.1f} MiB against the fair floor",
                               met))

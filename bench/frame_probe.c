@@ -5,11 +5,15 @@
  * close the window (_NET_CLOSE_WINDOW) after a pause and reports the time
  * from that request to the process's end. The program needs no hook.
  *
+ * With --shot FILE it also writes the window's content at that first frame
+ * to FILE (binary PPM), to compare the first frames of two builds.
+ *
  * With --watch SECONDS it instead lists, after the first frame, every area
  * of the window repainted during that time (how often, and its size): what
  * an idle program redraws.
  *
- * Usage: frame_probe [--close PAUSE_MS | --watch S] [--timeout S] -- program [args...]
+ * Usage: frame_probe [--close PAUSE_MS | --watch S] [--shot FILE] [--timeout S] --
+ *        program [args...]
  * Prints one line: first_frame_ms=... cpu_ms=... frame=WxH window=WxH
  * [close_to_exit_ms=... exit=...]. Exit code 3: the window was shown before
  * the probe could watch it (a loaded machine), the run must be made again.
@@ -17,6 +21,7 @@
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <poll.h>
@@ -135,9 +140,33 @@ static void watch_repaints(Display* d, Window w, int damage_event, double second
                areas[k].r.x, areas[k].r.y, areas[k].count / seconds);
 }
 
+/* The window's pixels as a binary PPM. */
+static void write_shot(Display* d, Window w, const char* path) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, w, &attributes))
+        return;
+    XImage* image =
+        XGetImage(d, w, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    FILE* f = image ? fopen(path, "wb") : NULL;
+    if (f) {
+        fprintf(f, "P6\n%d %d\n255\n", image->width, image->height);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {(unsigned char)((p & image->red_mask) >> 16),
+                                              (unsigned char)((p & image->green_mask) >> 8),
+                                              (unsigned char)(p & image->blue_mask)};
+                fwrite(rgb, 1, 3, f);
+            }
+        fclose(f);
+    }
+    if (image)
+        XDestroyImage(image);
+}
+
 static void usage(void) {
-    fprintf(stderr, "usage: frame_probe [--close PAUSE_MS | --watch S] [--timeout S] -- "
-                    "program [args...]\n");
+    fprintf(stderr, "usage: frame_probe [--close PAUSE_MS | --watch S] [--shot FILE] "
+                    "[--timeout S] -- program [args...]\n");
     exit(2);
 }
 
@@ -145,12 +174,15 @@ int main(int argc, char** argv) {
     int close_pause = -1;
     double watch_s = 0;
     double timeout_s = 60;
+    const char* shot = NULL;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "--close") == 0 && i + 1 < argc)
             close_pause = atoi(argv[++i]);
         else if (strcmp(argv[i], "--watch") == 0 && i + 1 < argc)
             watch_s = atof(argv[++i]);
+        else if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shot = argv[++i];
         else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
             timeout_s = atof(argv[++i]);
         else
@@ -240,6 +272,8 @@ int main(int argc, char** argv) {
             if (exposed && e->drawable == main_window) {
                 frame_at = now_ms();
                 frame_cpu = cpu_ms(child);
+                if (shot)
+                    write_shot(d, main_window, shot);
                 frame_area = e->area;
                 window_size = e->geometry;
             } else {

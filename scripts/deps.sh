@@ -37,8 +37,9 @@ ZOLVAR_TEST_PACKAGES=(
     x11-session-utils x11-xserver-utils
     # Closing windows through the window manager (two copies at once).
     wmctrl
-    # The bench preset: the X DAMAGE probe (bench/frame_probe.c).
-    libxdamage-dev
+    # The bench preset: the X DAMAGE probe (bench/frame_probe.c), and
+    # callgrind for the instructions to the first frame.
+    libxdamage-dev valgrind
     # The formatting check of scripts/test.sh (scripts/format.sh).
     clang-format
     # The screen-reader end-to-end test reads the tree over AT-SPI from the

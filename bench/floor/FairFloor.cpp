@@ -1,16 +1,19 @@
 // The fair floor of the benchmarks: the least costly competent Qt 6 Widgets
 // version of Zolvar's main window, written plainly and sharing no code with
 // it: three labels, two date fields, two buttons, an analog clock painted
-// every second and a banner scrolled at the pace given as the only argument
-// (150 ms by default), with Qt's French translations loaded.
+// every second, a banner scrolled at the pace given as the only argument
+// (150 ms by default), and the mascot's own GIF played by QMovie from its
+// frame 13, moved every 32 s; with Qt's French translations loaded.
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTime>
 #include <QTimer>
 #include <QTranslator>
@@ -119,6 +122,24 @@ int main(int argc, char** argv) {
     (new QPushButton(QStringLiteral("&Quitter"), &window))->setGeometry(121, 85, 83, 24);
     (new Clock(&window))->setGeometry(257, 36, 60, 60);
     (new Banner(&window, pace))->setGeometry(15, 129, 340, 30);
+
+    // The worm: QMovie decodes a frame when it is needed; it starts out of
+    // its hole (frame 13) and hops somewhere above the banner every 32 s.
+    // QMovie cannot seek in a GIF without caching every frame: it reads
+    // frames 0 to 12 in turn, and starting shows the next one.
+    auto* worm = new QLabel(&window);
+    worm->setGeometry(331, 50, 22, 33);
+    auto* movie = new QMovie(QStringLiteral(":/mascot/zolvar.gif"), "gif", worm);
+    for (int frame = 0; frame <= 12; ++frame)
+        movie->jumpToNextFrame();
+    worm->setMovie(movie);
+    movie->start();
+    auto* hop = new QTimer(worm);
+    QObject::connect(hop, &QTimer::timeout, worm, [worm] {
+        auto* random = QRandomGenerator::global();
+        worm->move(random->bounded(0, 348), random->bounded(0, 96));
+    });
+    hop->start(32000);
 
     window.show();
     return QApplication::exec();

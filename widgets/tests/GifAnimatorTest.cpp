@@ -273,6 +273,98 @@ TEST(GifComposition, OffsetsTransparencyAndEachDisposal) {
     EXPECT_EQ(pixels(animator.frameImage(3)), QStringLiteral("RR./..."));
 }
 
+// The tiny GIF above read in several orders: a frame is composed on demand,
+// whatever was composed before it.
+TEST(GifComposition, FramesAreTheSameInAnyOrderOfFirstUse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.gif"));
+    ASSERT_TRUE(writeTinyGif(path, {
+                                       {0, 0, 2, 1, DISPOSE_DO_NOT, 0, 1},
+                                       {1, 1, 1, 1, DISPOSE_PREVIOUS, 0, 2},
+                                       {2, 0, 1, 2, DISPOSE_BACKGROUND, 0, 0},
+                                       {0, 0, 3, 2, DISPOSE_DO_NOT, 0, 3},
+                                   }));
+    const QString expected[] = {QStringLiteral("RR./..."), QStringLiteral("RR./.B."),
+                                QStringLiteral("RRK/..K"), QStringLiteral("RR./...")};
+    const std::vector<std::vector<int>> orders = {
+        {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3}, {3, 3, 0}, {0, 1, 2, 3, 0}};
+    for (const auto& order : orders) {
+        platform::GifAnimator animator;
+        ASSERT_TRUE(animator.load(path));
+        EXPECT_EQ(animator.decodedFrameCount(), 0) << "loading decodes no pixels";
+        for (int frame : order)
+            EXPECT_EQ(pixels(animator.frameImage(frame)), expected[frame])
+                << "frame " << frame << " in order starting " << order.front();
+        // Each frame decoded once at most: every one is built on the
+        // previous ones here, and each is kept once composed.
+        EXPECT_LE(animator.decodedFrameCount(), 4);
+    }
+}
+
+TEST(GifComposition, OnlyTheFramesAFrameBuildsOnAreDecoded) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.gif"));
+    // Frame 1 clears all it drew, frame 2 adds to it, frame 3 covers all.
+    ASSERT_TRUE(writeTinyGif(path, {
+                                       {0, 0, 3, 2, DISPOSE_BACKGROUND, 0, 1},
+                                       {0, 0, 1, 1, DISPOSE_DO_NOT, 0, 2},
+                                       {1, 0, 1, 1, DISPOSE_BACKGROUND, 0, 0},
+                                       {0, 1, 3, 1, DISPOSE_DO_NOT, 0, 1},
+                                   }));
+    struct Case {
+        int frame;
+        const char* shown;
+        int decoded; // frames decoded for it, from a fresh load
+    };
+    for (const Case c : {Case{0, "RRR/RRR", 1}, Case{1, "B../...", 1}, Case{2, "BK./...", 2},
+                         Case{3, "B../RRR", 3}}) {
+        platform::GifAnimator animator;
+        ASSERT_TRUE(animator.load(path));
+        EXPECT_EQ(pixels(animator.frameImage(c.frame)), QLatin1String(c.shown)) << c.frame;
+        EXPECT_EQ(animator.decodedFrameCount(), c.decoded) << c.frame;
+    }
+}
+
+TEST(GifComposition, InterlacedRowsLandInPlace) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("interlaced.gif"));
+    // One column of ten rows, colours by row; written in the four passes.
+    const std::vector<GifPixelType> rows = {1, 2, 0, 1, 2, 0, 1, 2, 2, 1};
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    EGifSetGifVersion(gif, true);
+    const GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {255, 255, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    bool ok = EGifPutScreenDesc(gif, 1, 10, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, 1, 10, true, nullptr) == GIF_OK;
+    for (const auto& [start, step] :
+         {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+        for (int y = start; ok && y < 10; y += step) {
+            GifPixelType pixel = rows[std::size_t(y)];
+            ok = EGifPutLine(gif, &pixel, 1) == GIF_OK;
+        }
+    GifFreeMapObject(map);
+    ASSERT_TRUE(EGifCloseFile(gif, &error) == GIF_OK && ok);
+
+    platform::GifAnimator animator;
+    ASSERT_TRUE(animator.load(path));
+    EXPECT_EQ(pixels(animator.frameImage(0)), QStringLiteral("R/B/K/R/B/K/R/B/B/R"));
+}
+
+TEST_F(MascotFrames, LoadingDecodesNothingAndFrame13AloneIsDecodedForItself) {
+    // Every frame of the mascot clears what it drew: each is composed alone,
+    // so the worm's first showing (frame 13) decodes one frame.
+    EXPECT_EQ(animator.FrameCount(), 23);
+    EXPECT_EQ(animator.decodedFrameCount(), 0);
+    const QImage first = animator.frameImage(13);
+    EXPECT_EQ(animator.decodedFrameCount(), 1);
+    EXPECT_EQ(animator.frameImage(13), first);
+    EXPECT_EQ(animator.decodedFrameCount(), 1) << "kept once composed";
+    animator.frameImage(14);
+    EXPECT_EQ(animator.decodedFrameCount(), 2);
+}
+
 TEST(GifComposition, UnreadableFileLeavesAnEmptyAnimator) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.gif"));

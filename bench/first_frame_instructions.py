@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Instructions each program runs up to its first painted frame.
+
+A count that other work on the machine does not change, unlike the times of
+compare.py: each program runs under valgrind's callgrind on the same private
+Xvfb and openbox as compare.py, and the count stops at the end of its first
+QBackingStore::flush (the first frame sent to the X server). Zolvar, the
+fair floor and the bare floor at both banner paces, then the ratios; with
+--keep FOLDER the profiles stay there for callgrind_annotate.
+
+Usage: python3 bench/first_frame_instructions.py [--build build/bench]
+       [--runs 2] [--keep FOLDER]
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import tempfile
+import time
+
+import compare
+
+
+def first_frame_instructions(argv, env, out_prefix, timeout=120):
+    """Instructions to the end of the first flush, from callgrind's first dump."""
+    proc = subprocess.Popen(
+        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_prefix}.%p",
+         "--dump-after=QBackingStore::flush*", *argv],
+        env=env, cwd=os.path.dirname(argv[0]), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    first = f"{out_prefix}.{proc.pid}.1"
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(first) and time.monotonic() < deadline and proc.poll() is None:
+        time.sleep(0.1)
+    time.sleep(0.5)  # the dump is written whole
+    proc.send_signal(signal.SIGKILL)
+    proc.wait()
+    if not os.path.exists(first):
+        raise SystemExit(f"no first frame from {argv[0]}")
+    with open(first) as f:
+        total = int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
+    kept = f"{out_prefix}.first"
+    os.replace(first, kept)
+    for other in glob.glob(f"{out_prefix}.{proc.pid}*"):
+        os.remove(other)
+    return total
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build/bench")
+    parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    folder = tempfile.mkdtemp(prefix="zolvar-instructions-")
+    keep = os.path.abspath(args.keep) if args.keep else os.path.join(folder, "profiles")
+    os.makedirs(keep, exist_ok=True)
+    setup = compare.Setup(build, folder)
+    env, helpers = compare.start_display(folder)
+    counts = {pace: {name: [] for name in compare.PROGRAMS} for pace in compare.PACES}
+    try:
+        for i in range(args.runs):
+            for pace in compare.PACES:
+                for name in compare.PROGRAMS:
+                    counts[pace][name].append(first_frame_instructions(
+                        setup.argv(name, pace), env, os.path.join(keep, f"{name}-{pace}-{i}")))
+    finally:
+        for helper in helpers:
+            helper.terminate()
+            helper.wait(timeout=10)
+        shutil.rmtree(folder, ignore_errors=True)
+
+    print("| Instructions to the first frame | Zolvar | Fair floor | Bare floor "
+          "| Zolvar / fair | Zolvar / bare |")
+    print("|---|---|---|---|---|---|")
+    for pace in compare.PACES:
+        z, f, b = (statistics.median(counts[pace][n]) for n in compare.PROGRAMS)
+        print(f"| {compare.PACES[pace][1]} ms pace | {z / 1e6:.2f} M | {f / 1e6:.2f} M "
+              f"| {b / 1e6:.2f} M | {z / f:.3f} x | {z / b:.2f} x |")
+    spread = max((max(v) - min(v)) / min(v) for p in counts.values() for v in p.values())
+    print(f"\n{args.runs} runs each, medians; largest spread between runs {100 * spread:.2f} %.")
+    if args.keep:
+        print(f"Profiles in {keep} (callgrind_annotate --inclusive=yes FILE).")
+
+
+if __name__ == "__main__":
+    main()
