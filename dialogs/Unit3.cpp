@@ -186,6 +186,10 @@ void TBtnBottomDlg::reject() {
     done(kModalCancel);
 }
 
+void TBtnBottomDlg::done(int result) {
+    platform::hideDialog(this, result);
+}
+
 bool TBtnBottomDlg::event(QEvent* event) {
     // Only the activation that follows a showing counts: coming back from
     // another application leaves the focus where the user put it.
@@ -203,14 +207,21 @@ void TBtnBottomDlg::showEvent(QShowEvent* event) {
 
 namespace {
 
-// A window that has never been on screen has no frame yet; it will get the
-// same decorations as the main window, so that one's frame stands in.
-QSize outerSize(const QWidget* window, const QWidget* mainWindow) {
-    const QRect frame = window->frameGeometry();
-    if (frame.size() != window->size() || window->windowFlags() & Qt::FramelessWindowHint)
-        return frame.size();
-    const QSize mainFrame = mainWindow->frameGeometry().size() - mainWindow->size();
-    return window->size() + mainFrame;
+QMargins marginsBetween(const QRect& outer, const QRect& inner) {
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The frame around `window`: as Qt knows it while on screen, else as the
+// window manager draws (or will draw) it; failing that, the main window's
+// stands in.
+QMargins frameOf(QWidget* window, const QWidget* mainWindow) {
+    const QRect outer = window->frameGeometry();
+    if (outer != window->geometry() || window->windowFlags() & Qt::FramelessWindowHint)
+        return marginsBetween(outer, window->geometry());
+    if (const std::optional<QMargins> own = platform::titleBarFrame(window))
+        return *own;
+    return marginsBetween(mainWindow->frameGeometry(), mainWindow->geometry());
 }
 
 } // namespace
@@ -220,10 +231,17 @@ void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
         return;
     // Geometry and moves only: nothing here throws, so no guard.
     const QRect main = mainWindow->frameGeometry();
-    const QSize own = outerSize(window, mainWindow);
+    const QMargins frame = frameOf(window, mainWindow);
+    const QSize own = window->size().grownBy(frame);
+    // Qt moves a native window's frame by the frame it knows of, and a
+    // hidden one's it may not know: the client then goes where the frame
+    // should. A window not yet created is placed by its frame whatever it is.
+    QPoint shift;
+    if (window->testAttribute(Qt::WA_WState_Created))
+        shift = QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
     // Integer division truncates toward zero, as the halving must.
     const int left = main.left() + (main.width() - own.width()) / 2;
-    window->move(left, window->frameGeometry().top());
+    window->move(left + shift.x(), window->pos().y());
     const int top = main.top() + (main.height() - own.height()) / 2;
-    window->move(left, top);
+    window->move(left + shift.x(), top + shift.y());
 }
