@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QValidator>
+#include <QWindow>
 
 QPointer<TBtnBottomDlg> BtnBottomDlg;
 
@@ -212,17 +213,60 @@ QMargins marginsBetween(const QRect& outer, const QRect& inner) {
             outer.bottom() - inner.bottom()};
 }
 
-// The frame around `window`: as Qt knows it while on screen, else as the
-// window manager draws (or will draw) it; failing that, the main window's
+bool frameKnown(const QWidget* window) {
+    return window->frameGeometry() != window->geometry() ||
+           window->windowFlags() & Qt::FramelessWindowHint;
+}
+
+// The frame around `window`: as the window manager draws (or will draw)
+// it, else as Qt knows it while on screen; failing that, the main window's
 // stands in.
 QMargins frameOf(QWidget* window, const QWidget* mainWindow) {
-    const QRect outer = window->frameGeometry();
-    if (outer != window->geometry() || window->windowFlags() & Qt::FramelessWindowHint)
-        return marginsBetween(outer, window->geometry());
     if (const std::optional<QMargins> own = platform::titleBarFrame(window))
         return *own;
+    if (frameKnown(window))
+        return marginsBetween(window->frameGeometry(), window->geometry());
     return marginsBetween(mainWindow->frameGeometry(), mainWindow->geometry());
 }
+
+// Centres a window again once it is on screen with its frame, should that
+// differ from the frame the centring assumed (metacity tells a utility
+// window's frame as a normal window's). Until then Qt may show the assumed
+// frame as its own.
+class RecentreOnceFramed final : public QObject {
+  public:
+    RecentreOnceFramed(QWidget* window, const QWidget* mainWindow, QMargins assumed)
+        : QObject(window), window_(window), main_(mainWindow), assumed_(assumed) {
+        window->installEventFilter(this);
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == window_) {
+            deleteLater();
+            return false;
+        }
+        if (event->type() == QEvent::Expose && watched != window_ && window_->windowHandle() &&
+            window_->windowHandle()->isExposed())
+            exposed_ = true;
+        const bool check = event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+                           event->type() == QEvent::WindowActivate;
+        if (!check || !exposed_ || !main_)
+            return false;
+        if (const std::optional<QMargins> frame = platform::titleBarFrame(window_);
+            frame && *frame != assumed_)
+            CentrerFenetre(window_, main_); // which ends this one
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    QPointer<const QWidget> main_;
+    QMargins assumed_;
+    bool exposed_ = false;
+};
 
 } // namespace
 
@@ -244,4 +288,10 @@ void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
     window->move(left + shift.x(), window->pos().y());
     const int top = main.top() + (main.height() - own.height()) / 2;
     window->move(left + shift.x(), top + shift.y());
+    platform::titleBarWindowPlaced(window);
+    for (QObject* child : window->children())
+        if (auto* pending = dynamic_cast<RecentreOnceFramed*>(child))
+            pending->deleteLater();
+    if (!window->isVisible() && window->testAttribute(Qt::WA_WState_Created))
+        new RecentreOnceFramed(window, mainWindow, frame);
 }

@@ -90,6 +90,27 @@ void unminimise(QWidget* window) {
 
 constexpr Qt::WindowStates kEnlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
 
+// The frame the window manager has set on `window` (_NET_FRAME_EXTENTS:
+// left, right, top, bottom), read now: Qt keeps the first it reads.
+std::optional<QMargins> readFrame(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    static const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> frame;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    return frame;
+}
+
 // The frame the window manager will draw around `window`, which is not on
 // screen: asked with _NET_REQUEST_FRAME_EXTENTS, read back from
 // _NET_FRAME_EXTENTS (left, right, top, bottom).
@@ -106,8 +127,7 @@ std::optional<QMargins> askFrame(QWidget* window) {
                             XCB_ATOM_WINDOW, 32, 1, &owner);
     }
     static const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    static const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
-    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+    if (request == XCB_ATOM_NONE)
         return std::nullopt;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!screen)
@@ -125,15 +145,7 @@ std::optional<QMargins> askFrame(QWidget* window) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(250);
     while (true) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr);
-        std::optional<QMargins> frame;
-        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        std::free(reply);
+        const std::optional<QMargins> frame = readFrame(window);
         if (frame || steady_clock::now() >= deadline)
             return frame;
         std::this_thread::sleep_for(milliseconds(5));
@@ -146,7 +158,12 @@ class TitleBarOnly final : public QObject {
         window->installEventFilter(this);
     }
 
+    // The program places the window itself before its next showing.
+    void placed() { client_.reset(); }
+
     std::optional<QMargins> frame() {
+        if (window_->isVisible())
+            remember();
         if (!frame_)
             frame_ = askFrame(window_);
         return frame_;
@@ -171,10 +188,16 @@ class TitleBarOnly final : public QObject {
             // A place set since (the centring) holds.
             if (window_->windowState() & kEnlarged)
                 restore(false);
+            // metacity leaves a withdrawn window where its frame stood, not
+            // where it stood itself: it would open higher at every showing.
+            if (client_ && window_->geometry().topLeft() != *client_)
+                window_->move(window_->pos() + (*client_ - window_->geometry().topLeft()));
+            client_.reset();
             break;
         case QEvent::Hide:
             if (window_->windowState() & kEnlarged)
                 restore(true);
+            client_ = window_->geometry().topLeft();
             break;
         case QEvent::WindowStateChange:
             // Some window managers offer minimise whatever the hints say, and
@@ -211,11 +234,8 @@ class TitleBarOnly final : public QObject {
             (fixedSize() && window_->size() != window_->minimumSize()))
             return;
         place_ = window_->pos();
-        const QRect outer = window_->frameGeometry();
-        const QRect inner = window_->geometry();
-        if (outer != inner)
-            frame_ = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        if (const std::optional<QMargins> frame = readFrame(window_))
+            frame_ = frame;
     }
 
     // Back to the window's own size, and to its last place if asked.
@@ -230,7 +250,17 @@ class TitleBarOnly final : public QObject {
     QWidget* window_;
     std::optional<QPoint> place_;
     std::optional<QMargins> frame_;
+    // Where the window's client area stood when it was last hidden.
+    std::optional<QPoint> client_;
 };
+
+TitleBarOnly* titleBarOf(QWidget* window) {
+    if (window)
+        for (QObject* child : window->children())
+            if (auto* titleBar = dynamic_cast<TitleBarOnly*>(child))
+                return titleBar;
+    return nullptr;
+}
 
 } // namespace
 
@@ -253,12 +283,13 @@ void hideDialog(QDialog* dialog, int result) {
 }
 
 std::optional<QMargins> titleBarFrame(QWidget* window) {
-    if (!window)
-        return std::nullopt;
-    for (QObject* child : window->children())
-        if (auto* titleBar = dynamic_cast<TitleBarOnly*>(child))
-            return titleBar->frame();
-    return std::nullopt;
+    TitleBarOnly* titleBar = titleBarOf(window);
+    return titleBar ? titleBar->frame() : std::nullopt;
+}
+
+void titleBarWindowPlaced(QWidget* window) {
+    if (TitleBarOnly* titleBar = titleBarOf(window))
+        titleBar->placed();
 }
 
 } // namespace platform

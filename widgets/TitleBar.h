@@ -25,10 +25,14 @@ void showTitleBarOnly(QWidget* window);
 // showing. A close from the window manager is the dialog's reject().
 void hideDialog(QDialog* dialog, int result);
 
-// The frame the window manager draws around a title-bar-only window: as last
-// seen on screen, else as the window manager says it will draw it (asked
-// once, with a short bounded wait). Nothing when no window manager answers,
-// or off X11.
+// The frame the window manager draws around a title-bar-only window: as it
+// stands while on screen, else as last seen there, else as the window
+// manager says it will draw it (asked once, with a short bounded wait).
+// Nothing when no window manager answers, or off X11.
 std::optional<QMargins> titleBarFrame(QWidget* window);
+
+// Tells that the program has just placed `window` for its next showing;
+// otherwise each showing puts it back where it was last.
+void titleBarWindowPlaced(QWidget* window);
 
 } // namespace platform

@@ -127,8 +127,9 @@ WINDOW_MANAGERS = {
     "icewm": (["icewm"], ["_NET_CLIENT_LIST"]),
     "fluxbox": (["fluxbox"], ["_NET_CLIENT_LIST"]),
 }
-# Those that need a D-Bus session bus of their own.
-WM_NEEDS_BUS = {"xfwm4", "kwin_x11"}
+# Those that need a D-Bus session bus of their own (KWin starts in seconds
+# without one, and waits on services that never come with an empty one).
+WM_NEEDS_BUS = {"xfwm4"}
 DEFAULT_WM = "openbox"
 
 
