@@ -163,7 +163,8 @@ class TitleBarOnly final : public QObject {
 
     std::optional<QMargins> frame() {
         if (window_->isVisible())
-            remember();
+            if (const std::optional<QMargins> frame = readFrame(window_))
+                frame_ = frame;
         if (!frame_)
             frame_ = askFrame(window_);
         return frame_;
@@ -193,10 +194,14 @@ class TitleBarOnly final : public QObject {
             if (client_ && window_->geometry().topLeft() != *client_)
                 window_->move(window_->pos() + (*client_ - window_->geometry().topLeft()));
             client_.reset();
+            if (!(window_->windowState() & kEnlarged))
+                place_ = framePlace();
             break;
         case QEvent::Hide:
             if (window_->windowState() & kEnlarged)
                 restore(true);
+            else
+                remember();
             client_ = window_->geometry().topLeft();
             break;
         case QEvent::WindowStateChange:
@@ -216,7 +221,9 @@ class TitleBarOnly final : public QObject {
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            remember();
+            if (const std::optional<QMargins> frame = readFrame(window_);
+                frame && window_->isVisible())
+                frame_ = frame;
             break;
         default:
             break;
@@ -227,15 +234,13 @@ class TitleBarOnly final : public QObject {
   private:
     bool fixedSize() const { return window_->minimumSize() == window_->maximumSize(); }
 
-    // The place and frame of the window while it stands on screen at its
-    // own size; a maximised size is not its own.
+    // The place and frame of the window at its own size, when it is hidden
+    // (a window manager may move it while it maximises it).
     void remember() {
-        if (!window_->isVisible() || window_->windowState() & kEnlarged ||
+        if (window_->windowState() & kEnlarged ||
             (fixedSize() && window_->size() != window_->minimumSize()))
             return;
-        place_ = window_->pos();
-        if (const std::optional<QMargins> frame = readFrame(window_))
-            frame_ = frame;
+        place_ = framePlace();
     }
 
     // Back to the window's own size, and to its last place if asked.
@@ -243,8 +248,21 @@ class TitleBarOnly final : public QObject {
         window_->setWindowState(window_->windowState() & ~kEnlarged);
         if (fixedSize())
             window_->resize(window_->minimumSize());
-        if (toPlace && place_)
-            window_->move(*place_);
+        if (toPlace && place_) {
+            // Qt moves the frame it knows of, which may not be the real one.
+            const QPoint known = window_->geometry().topLeft() - window_->pos();
+            window_->move(
+                *place_ +
+                QPoint(frame_ ? frame_->left() : known.x(), frame_ ? frame_->top() : known.y()) -
+                known);
+        }
+    }
+
+    // Where the window's frame stands, by the window manager's frame.
+    QPoint framePlace() const {
+        if (!frame_)
+            return window_->pos();
+        return window_->geometry().topLeft() - QPoint(frame_->left(), frame_->top());
     }
 
     QWidget* window_;

@@ -133,7 +133,7 @@ def centre_over(session, main, size):
 def openings(session, main, title, opening, expected_place):
     """Opens a dialog OPENINGS times with the mouse, each time waits for its
     frame at expected_place(i, frame) (None: where the first one stood),
-    and closes it through the window manager. Returns the window ids."""
+    and closes it through the window manager where it offers a close. Returns the window ids."""
     ids, first = [], None
     for i in range(OPENINGS):
         opening(i)
@@ -150,7 +150,11 @@ def openings(session, main, title, opening, expected_place):
                                  f"main {session.frame_rect(main)}, wanted {want(frame)}")
         first = first or frame
         ids.append(dialog)
-        session.close_window(dialog)
+        # KWin offers no close on these windows: Escape there.
+        if "_NET_WM_ACTION_CLOSE" in session.atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"):
+            session.close_window(dialog)
+        else:
+            session.key("Escape")
         wait_gone(session, title)
     return ids
 
