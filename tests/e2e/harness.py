@@ -414,7 +414,18 @@ class Session:
         return self._run(["xdotool", "getwindowname", str(window)]).rstrip("\n")
 
     def activate(self, window):
-        self._run(["xdotool", "windowactivate", "--sync", str(window)])
+        """Activates the window and waits until it holds the focus; asks
+        again (a few times) when the window manager drops it: xfwm4 was seen
+        under load to leave the focus on its own window after a box closed."""
+        for attempt in range(3):
+            self._run(["xdotool", "windowactivate", "--sync", str(window)])
+            try:
+                wait_until(lambda: self._focus_now() == window, timeout=3,
+                           what=f"window {window} to hold the focus")
+                return
+            except HarnessError:
+                if attempt == 2:
+                    raise
 
     def focused_window(self):
         return int(self._run(["xdotool", "getwindowfocus"]).split()[0])
