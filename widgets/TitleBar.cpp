@@ -220,6 +220,10 @@ class TitleBarOnly final : public QObject {
                 });
             break;
         case QEvent::Move:
+            // Placed by the program while hidden: that place holds.
+            if (!window_->isVisible() && !event->spontaneous())
+                client_.reset();
+            [[fallthrough]];
         case QEvent::Resize:
             if (const std::optional<QMargins> frame = readFrame(window_);
                 frame && window_->isVisible())

@@ -22,7 +22,7 @@ CASES = [
 ]
 # Window managers that pull a window partly off the screen back whole onto
 # it themselves, whatever the program asks.
-PULL_ON_SCREEN = {"xfwm4"}
+PULL_ON_SCREEN = {"xfwm4", "metacity", "kwin_x11"}
 
 
 def check(session, place, expected):
