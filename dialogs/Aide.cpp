@@ -150,6 +150,10 @@ void TForm2::reject() {
     done(kModalCancel);
 }
 
+void TForm2::done(int result) {
+    platform::hideDialog(this, result);
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();

@@ -39,6 +39,8 @@ class TForm2 : public QDialog {
 
     void accept() override;
     void reject() override;
+    // Hides the window, keeping it for the next opening.
+    void done(int result) override;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QValidator>
+#include <QWindow>
 
 QPointer<TBtnBottomDlg> BtnBottomDlg;
 
@@ -210,6 +211,10 @@ void TBtnBottomDlg::reject() {
     done(kModalCancel);
 }
 
+void TBtnBottomDlg::done(int result) {
+    platform::hideDialog(this, result);
+}
+
 bool TBtnBottomDlg::event(QEvent* event) {
     // Only the activation that follows a showing counts: coming back from
     // another application leaves the focus where the user put it.
@@ -227,15 +232,65 @@ void TBtnBottomDlg::showEvent(QShowEvent* event) {
 
 namespace {
 
-// A window that has never been on screen has no frame yet; it will get the
-// same decorations as the main window, so that one's frame stands in.
-QSize outerSize(const QWidget* window, const QWidget* mainWindow) {
-    const QRect frame = window->frameGeometry();
-    if (frame.size() != window->size() || window->windowFlags() & Qt::FramelessWindowHint)
-        return frame.size();
-    const QSize mainFrame = mainWindow->frameGeometry().size() - mainWindow->size();
-    return window->size() + mainFrame;
+QMargins marginsBetween(const QRect& outer, const QRect& inner) {
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
+
+bool frameKnown(const QWidget* window) {
+    return window->frameGeometry() != window->geometry() ||
+           window->windowFlags() & Qt::FramelessWindowHint;
+}
+
+// The frame around `window`: as the window manager draws (or will draw)
+// it, else as Qt knows it while on screen; failing that, the main window's
+// stands in.
+QMargins frameOf(QWidget* window, const QWidget* mainWindow) {
+    if (const std::optional<QMargins> own = platform::titleBarFrame(window))
+        return *own;
+    if (frameKnown(window))
+        return marginsBetween(window->frameGeometry(), window->geometry());
+    return marginsBetween(mainWindow->frameGeometry(), mainWindow->geometry());
+}
+
+// Centres a window again once it is on screen with its frame, should that
+// differ from the frame the centring assumed (metacity tells a utility
+// window's frame as a normal window's). Until then Qt may show the assumed
+// frame as its own.
+class RecentreOnceFramed final : public QObject {
+  public:
+    RecentreOnceFramed(QWidget* window, const QWidget* mainWindow, QMargins assumed)
+        : QObject(window), window_(window), main_(mainWindow), assumed_(assumed) {
+        window->installEventFilter(this);
+        if (QWindow* handle = window->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == window_) {
+            deleteLater();
+            return false;
+        }
+        if (event->type() == QEvent::Expose && watched != window_ && window_->windowHandle() &&
+            window_->windowHandle()->isExposed())
+            exposed_ = true;
+        const bool check = event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+                           event->type() == QEvent::WindowActivate;
+        if (!check || !exposed_ || !main_)
+            return false;
+        if (const std::optional<QMargins> frame = platform::titleBarFrame(window_);
+            frame && *frame != assumed_)
+            CentrerFenetre(window_, main_); // which ends this one
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    QPointer<const QWidget> main_;
+    QMargins assumed_;
+    bool exposed_ = false;
+};
 
 } // namespace
 
@@ -244,10 +299,23 @@ void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
         return;
     // Geometry and moves only: nothing here throws, so no guard.
     const QRect main = mainWindow->frameGeometry();
-    const QSize own = outerSize(window, mainWindow);
+    const QMargins frame = frameOf(window, mainWindow);
+    const QSize own = window->size().grownBy(frame);
+    // Qt moves a native window's frame by the frame it knows of, and a
+    // hidden one's it may not know: the client then goes where the frame
+    // should. A window not yet created is placed by its frame whatever it is.
+    QPoint shift;
+    if (window->testAttribute(Qt::WA_WState_Created))
+        shift = QPoint(frame.left(), frame.top()) - (window->geometry().topLeft() - window->pos());
     // Integer division truncates toward zero, as the halving must.
     const int left = main.left() + (main.width() - own.width()) / 2;
-    window->move(left, window->frameGeometry().top());
+    window->move(left + shift.x(), window->pos().y());
     const int top = main.top() + (main.height() - own.height()) / 2;
-    window->move(left, top);
+    window->move(left + shift.x(), top + shift.y());
+    platform::titleBarWindowPlaced(window);
+    for (QObject* child : window->children())
+        if (auto* pending = dynamic_cast<RecentreOnceFramed*>(child))
+            pending->deleteLater();
+    if (!window->isVisible() && window->testAttribute(Qt::WA_WState_Created))
+        new RecentreOnceFramed(window, mainWindow, frame);
 }

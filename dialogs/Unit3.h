@@ -93,6 +93,8 @@ class TBtnBottomDlg : public QDialog {
     // Every way of closing the box other than OK gives Cancel.
     void accept() override;
     void reject() override;
+    // Hides the window, keeping it for the next opening.
+    void done(int result) override;
 
   protected:
     bool event(QEvent* event) override;

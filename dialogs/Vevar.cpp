@@ -114,5 +114,5 @@ void TForm4::FormKeyDown(int key, Qt::KeyboardModifiers) {
 
 void TForm4::done(int result) {
     FormClose();
-    QDialog::done(result);
+    platform::hideDialog(this, result);
 }

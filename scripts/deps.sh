@@ -42,6 +42,12 @@ ZOLVAR_TEST_PACKAGES=(
     libxdamage-dev valgrind
     # The formatting check of scripts/test.sh (scripts/format.sh).
     clang-format
+    # The window-manager matrix of the end-to-end tests (tests/e2e), each
+    # manager on its own Xvfb: xfwm4 reads its settings over D-Bus (xfconf),
+    # KWin draws its title bars with Breeze.
+    xfwm4 xfconf metacity kwin-x11 kwin-style-breeze
+    # An xterm that the topmost check puts over the main window and activates.
+    xterm
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
     at-spi2-core dbus python3-pyatspi python3-gi

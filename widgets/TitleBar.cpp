@@ -1,15 +1,20 @@
-// The title bar of the secondary windows, through the Motif hints on X11.
+// The title bar of the secondary windows, through the Motif hints on X11,
+// and the frame the window manager gives them.
 #include "TitleBar.h"
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -28,28 +33,34 @@ constexpr uint32_t kDecorationTitle = 1u << 3;
 constexpr std::array<uint32_t, 5> kTitleBarOnly{kHintsFunctions | kHintsDecorations, kFunctionMove,
                                                 kDecorationBorder | kDecorationTitle, 0, 0};
 
-xcb_atom_t motifHintsAtom(xcb_connection_t* connection) {
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        const char name[] = "_MOTIF_WM_HINTS";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        if (reply) {
-            atom = reply->atom;
-            std::free(reply);
-        }
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    if (reply) {
+        atom = reply->atom;
+        std::free(reply);
     }
     return atom;
 }
 
-void setTitleBarOnly(QWidget* window) {
-    // Other platforms (offscreen among them) may answer for X11 without a
-    // connection of their own.
+xcb_atom_t motifHintsAtom(xcb_connection_t* connection) {
+    static const xcb_atom_t atom = internAtom(connection, "_MOTIF_WM_HINTS");
+    return atom;
+}
+
+// The X connection, on X11 only: other platforms (offscreen among them) may
+// answer for X11 without a connection of their own.
+xcb_connection_t* x11Connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+void setTitleBarOnly(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection || !handle)
         return;
     const xcb_atom_t atom = motifHintsAtom(connection);
@@ -57,13 +68,88 @@ void setTitleBarOnly(QWidget* window) {
         return;
     // Qt writes its own hints when it creates the native window; these go
     // after them and before the window is mapped, on the same connection.
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()), atom,
-                        atom, 32, uint32_t(kTitleBarOnly.size()), kTitleBarOnly.data());
+    const auto id = xcb_window_t(handle->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, atom, 32,
+                        uint32_t(kTitleBarOnly.size()), kTitleBarOnly.data());
+    // A utility window first: KWin offers minimise on any dialog whatever
+    // the Motif functions say, and on a utility window not; the others draw
+    // it as a dialog. A dialog still for those that know no utility.
+    static const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    static const std::array<xcb_atom_t, 2> kinds{
+        internAtom(connection, "_NET_WM_WINDOW_TYPE_UTILITY"),
+        internAtom(connection, "_NET_WM_WINDOW_TYPE_DIALOG")};
+    if (type != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32,
+                            uint32_t(kinds.size()), kinds.data());
 }
 
 void unminimise(QWidget* window) {
     if (window && window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+constexpr Qt::WindowStates kEnlarged = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// The frame the window manager has set on `window` (_NET_FRAME_EXTENTS:
+// left, right, top, bottom), read now: Qt keeps the first it reads.
+std::optional<QMargins> readFrame(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window->windowHandle())
+        return std::nullopt;
+    static const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> frame;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    return frame;
+}
+
+// The frame the window manager will draw around `window`, which is not on
+// screen: asked with _NET_REQUEST_FRAME_EXTENTS, read back from
+// _NET_FRAME_EXTENTS (left, right, top, bottom).
+std::optional<QMargins> askFrame(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    setTitleBarOnly(window);
+    // The frame depends on what the window is: say so as the showing will.
+    if (const QWidget* parent = window->parentWidget()) {
+        const auto owner = xcb_window_t(parent->window()->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &owner);
+    }
+    static const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    // A window manager answers at once or not at all: a short bounded wait,
+    // once per window.
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(250);
+    while (true) {
+        const std::optional<QMargins> frame = readFrame(window);
+        if (frame || steady_clock::now() >= deadline)
+            return frame;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
 }
 
 class TitleBarOnly final : public QObject {
@@ -72,33 +158,160 @@ class TitleBarOnly final : public QObject {
         window->installEventFilter(this);
     }
 
+    // The program places the window itself before its next showing.
+    void placed() { client_.reset(); }
+
+    std::optional<QMargins> frame() {
+        if (window_->isVisible())
+            if (const std::optional<QMargins> frame = readFrame(window_))
+                frame_ = frame;
+        if (!frame_)
+            frame_ = askFrame(window_);
+        return frame_;
+    }
+
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        // The show event comes before the window is mapped.
-        if (event->type() == QEvent::Show && !event->spontaneous())
+        switch (event->type()) {
+        case QEvent::Close:
+            // Accepted, the close would destroy the native window.
+            if (auto* dialog = qobject_cast<QDialog*>(window_); dialog && dialog->isVisible()) {
+                dialog->reject();
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::Show:
+            // The show event comes before the window is mapped.
+            if (event->spontaneous())
+                break;
             setTitleBarOnly(window_);
-        // Some window managers offer minimise whatever the hints say, and
-        // take the main window along: both come back at once, once the
-        // window manager is done.
-        if (event->type() == QEvent::WindowStateChange && window_->isMinimized())
-            QTimer::singleShot(0, this, [this] {
-                if (!window_->isMinimized())
-                    return;
-                unminimise(window_->parentWidget() ? window_->parentWidget()->window() : nullptr);
-                unminimise(window_);
-            });
+            // A place set since (the centring) holds.
+            if (window_->windowState() & kEnlarged)
+                restore(false);
+            // metacity leaves a withdrawn window where its frame stood, not
+            // where it stood itself: it would open higher at every showing.
+            if (client_ && window_->geometry().topLeft() != *client_)
+                window_->move(window_->pos() + (*client_ - window_->geometry().topLeft()));
+            client_.reset();
+            if (!(window_->windowState() & kEnlarged))
+                place_ = framePlace();
+            break;
+        case QEvent::Hide:
+            if (window_->windowState() & kEnlarged)
+                restore(true);
+            else
+                remember();
+            client_ = window_->geometry().topLeft();
+            break;
+        case QEvent::WindowStateChange:
+            // Some window managers offer minimise whatever the hints say, and
+            // take the main window along: both come back at once, once the
+            // window manager is done. Others maximise a fixed-size window.
+            if (window_->windowState() & (Qt::WindowMinimized | kEnlarged))
+                QTimer::singleShot(0, this, [this] {
+                    if (window_->windowState() & kEnlarged)
+                        restore(true);
+                    if (!window_->isMinimized())
+                        return;
+                    unminimise(window_->parentWidget() ? window_->parentWidget()->window()
+                                                       : nullptr);
+                    unminimise(window_);
+                });
+            break;
+        case QEvent::Move:
+            // Placed by the program while hidden: that place holds.
+            if (!window_->isVisible() && !event->spontaneous())
+                client_.reset();
+            [[fallthrough]];
+        case QEvent::Resize:
+            if (const std::optional<QMargins> frame = readFrame(window_);
+                frame && window_->isVisible())
+                frame_ = frame;
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
   private:
+    bool fixedSize() const { return window_->minimumSize() == window_->maximumSize(); }
+
+    // The place and frame of the window at its own size, when it is hidden
+    // (a window manager may move it while it maximises it).
+    void remember() {
+        if (window_->windowState() & kEnlarged ||
+            (fixedSize() && window_->size() != window_->minimumSize()))
+            return;
+        place_ = framePlace();
+    }
+
+    // Back to the window's own size, and to its last place if asked.
+    void restore(bool toPlace) {
+        window_->setWindowState(window_->windowState() & ~kEnlarged);
+        if (fixedSize())
+            window_->resize(window_->minimumSize());
+        if (toPlace && place_) {
+            // Qt moves the frame it knows of, which may not be the real one.
+            const QPoint known = window_->geometry().topLeft() - window_->pos();
+            window_->move(
+                *place_ +
+                QPoint(frame_ ? frame_->left() : known.x(), frame_ ? frame_->top() : known.y()) -
+                known);
+        }
+    }
+
+    // Where the window's frame stands, by the window manager's frame.
+    QPoint framePlace() const {
+        if (!frame_)
+            return window_->pos();
+        return window_->geometry().topLeft() - QPoint(frame_->left(), frame_->top());
+    }
+
     QWidget* window_;
+    std::optional<QPoint> place_;
+    std::optional<QMargins> frame_;
+    // Where the window's client area stood when it was last hidden.
+    std::optional<QPoint> client_;
 };
+
+TitleBarOnly* titleBarOf(QWidget* window) {
+    if (window)
+        for (QObject* child : window->children())
+            if (auto* titleBar = dynamic_cast<TitleBarOnly*>(child))
+                return titleBar;
+    return nullptr;
+}
 
 } // namespace
 
 void showTitleBarOnly(QWidget* window) {
     if (window)
         new TitleBarOnly(window);
+}
+
+void hideDialog(QDialog* dialog, int result) {
+    if (!dialog)
+        return;
+    dialog->setResult(result);
+    // Hiding ends exec()'s loop.
+    dialog->hide();
+    if (result == QDialog::Accepted)
+        emit dialog->accepted();
+    else if (result == QDialog::Rejected)
+        emit dialog->rejected();
+    emit dialog->finished(result);
+}
+
+std::optional<QMargins> titleBarFrame(QWidget* window) {
+    TitleBarOnly* titleBar = titleBarOf(window);
+    return titleBar ? titleBar->frame() : std::nullopt;
+}
+
+void titleBarWindowPlaced(QWidget* window) {
+    if (TitleBarOnly* titleBar = titleBarOf(window))
+        titleBar->placed();
 }
 
 } // namespace platform

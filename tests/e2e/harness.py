@@ -1,7 +1,8 @@
 """End-to-end harness: runs the real zolvar binary on a private X display.
 
-A Session starts its own Xvfb (free display found with -displayfd) and
-openbox, copies the binary into a fresh temporary folder (so its zolvar.ini
+A Session starts its own Xvfb (free display found with -displayfd) and a
+window manager (openbox unless the script is given `--wm NAME`, one of
+WINDOW_MANAGERS), copies the binary into a fresh temporary folder (so its zolvar.ini
 lands there, beside it), starts it and offers small helpers to find windows
 by title, read their _NET_WM_STATE, send keys and take screenshots. Every wait
 polls with a timeout; every process it started is ended on exit. Keys go out
@@ -13,7 +14,7 @@ A test script holds functions named test_* that take a Session, and ends with
     if __name__ == "__main__":
         harness.main(globals())
 
-Run it as `python3 test_x.py path/to/zolvar`. Each test gets a fresh Session;
+Run it as `python3 test_x.py path/to/zolvar [--wm NAME]`. Each test gets a fresh Session;
 decorate a test with @harness.with_ini(text) to start from a settings file.
 ZOLVAR_E2E_KEEP=1 keeps the temporary folders (logs, screenshots) for a look.
 """
@@ -112,7 +113,31 @@ def exact_title(title):
     return "^" + re.sub(r"([.\[\](){}*+?|^$\\])", r"\\\1", title) + "$"
 
 
+# The window managers a session can run, by name: the command line, and
+# the properties on the root window that say it manages the screen.
+WINDOW_MANAGERS = {
+    # openbox names itself early in its start, and lists the clients only at
+    # its end: a window mapped in between was seen never to be shown.
+    "openbox": (["openbox", "--sm-disable"], ["_NET_CLIENT_LIST"]),
+    # xfwm4 reads its settings over D-Bus (xfconfd) and ends without them;
+    # it lists no clients while it has none.
+    "xfwm4": (["xfwm4", "--compositor=off"], ["_NET_SUPPORTED"]),
+    "metacity": (["metacity", "--sm-disable", "--compositor=none"], ["_NET_CLIENT_LIST"]),
+    "kwin_x11": (["kwin_x11"], ["_NET_CLIENT_LIST"]),
+    "icewm": (["icewm"], ["_NET_CLIENT_LIST"]),
+    "fluxbox": (["fluxbox"], ["_NET_CLIENT_LIST"]),
+}
+# Those that need a D-Bus session bus of their own (KWin starts in seconds
+# without one, and waits on services that never come with an empty one).
+WM_NEEDS_BUS = {"xfwm4"}
+DEFAULT_WM = "openbox"
+
+
 class Session:
+    # The window manager of every session of this run (main() sets it from
+    # --wm).
+    wm = DEFAULT_WM
+
     def __init__(self, binary, ini_text=None, screen="1024x768x24"):
         self.binary = os.path.abspath(binary)
         self.ini_text = ini_text
@@ -120,11 +145,12 @@ class Session:
         self.folder = None
         self.display = None
         self.app = None
-        self._helpers = []  # Xvfb and openbox, ended in reverse order
+        self._helpers = []  # Xvfb and the window manager, ended in reverse order
         self._pids = {}  # window id -> _NET_WM_PID
         self._mapped = set()  # characters given a key of their own by type()
         self._logs = []  # open log files, closed with the session
         self._copies = []  # further copies of the program (start_copy)
+        self._groups = []  # process groups ended with the session
 
     # -- lifecycle --------------------------------------------------------
 
@@ -159,7 +185,7 @@ class Session:
         env.update(DISPLAY=self.display, HOME=home, XDG_RUNTIME_DIR=runtime,
                    LANG="fr_FR.UTF-8", LC_CTYPE="C.UTF-8")
         self.env = env
-        self._start_openbox()
+        self._start_window_manager()
         self.program = os.path.join(self.folder, "zolvar")
         shutil.copy2(self.binary, self.program)
         if self.ini_text is not None:
@@ -195,21 +221,41 @@ class Session:
             if write_end is not None:
                 os.close(write_end)
 
-    def _start_openbox(self):
-        openbox = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-            stderr=self._log("openbox.log"),
+    def _start_window_manager(self):
+        argv, ready = WINDOW_MANAGERS[self.wm]
+        env = dict(self.env)
+        if self.wm in WM_NEEDS_BUS:
+            bus = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=self._log("wm-dbus.log"),
+                start_new_session=True, preexec_fn=_die_with_parent)
+            self._helpers.append(bus)
+            self._groups.append(bus.pid)  # with the services it starts
+            address = bus.stdout.readline().decode().strip()
+            if not address:
+                raise HarnessError("dbus-daemon gave no address")
+            env.update(DBUS_SESSION_BUS_ADDRESS=address)
+        if self.wm == "kwin_x11":
+            # No compositing: Xvfb has no GPU, and software GL costs seconds.
+            env.update(KWIN_COMPOSE="N")
+        wm = subprocess.Popen(
+            argv, env=env, stdout=subprocess.DEVNULL,
+            stderr=self._log("wm.log"),
             start_new_session=True, preexec_fn=_die_with_parent)
-        self._helpers.append(openbox)
+        self._helpers.append(wm)
 
-        # openbox names itself early in its start, and lists the clients only
-        # at its end: a window mapped in between was seen never to be shown.
         def managing():
-            out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"],
+            if wm.poll() is not None:
+                raise HarnessError(f"{self.wm} ended with code {wm.returncode} at its start")
+            out = self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", *ready],
                             check=False)
-            return "window id #" in out and "_NET_CLIENT_LIST(WINDOW)" in out
+            return "window id #" in out and all(f"{name}(" in out for name in ready)
 
-        wait_until(managing, what="openbox to manage the screen")
+        wait_until(managing, what=f"{self.wm} to manage the screen")
+
+    # Scripts of other sessions (the package check) still call it by its
+    # old name.
+    _start_openbox = _start_window_manager
 
     def _log(self, name):
         f = open(os.path.join(self.folder, name), "ab")
@@ -245,6 +291,12 @@ class Session:
         for process in reversed(self._helpers):
             _end(process)
         self._helpers = []
+        for group in getattr(self, "_groups", []):
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self._groups = []
         for f in self._logs:
             f.close()
         self._logs = []
@@ -362,7 +414,18 @@ class Session:
         return self._run(["xdotool", "getwindowname", str(window)]).rstrip("\n")
 
     def activate(self, window):
-        self._run(["xdotool", "windowactivate", "--sync", str(window)])
+        """Activates the window and waits until it holds the focus; asks
+        again (a few times) when the window manager drops it: xfwm4 was seen
+        under load to leave the focus on its own window after a box closed."""
+        for attempt in range(3):
+            self._run(["xdotool", "windowactivate", "--sync", str(window)])
+            try:
+                wait_until(lambda: self._focus_now() == window, timeout=3,
+                           what=f"window {window} to hold the focus")
+                return
+            except HarnessError:
+                if attempt == 2:
+                    raise
 
     def focused_window(self):
         return int(self._run(["xdotool", "getwindowfocus"]).split()[0])
@@ -510,10 +573,15 @@ def with_ini(text):
 def main(namespace, session_class=Session):
     """Runs every test_* function of a script, each with a fresh Session (or
     a fresh session_class, a Session of the script's own)."""
-    if len(sys.argv) != 2:
-        print(f"usage: {sys.argv[0]} path/to/zolvar", file=sys.stderr)
+    args = sys.argv[1:]
+    if len(args) == 3 and args[1] == "--wm" and args[2] in WINDOW_MANAGERS:
+        Session.wm = args.pop()
+        args.pop()
+    if len(args) != 1:
+        print(f"usage: {sys.argv[0]} path/to/zolvar [--wm {'|'.join(WINDOW_MANAGERS)}]",
+              file=sys.stderr)
         sys.exit(2)
-    binary = sys.argv[1]
+    binary = args[0]
     end_cleanly_on_sigterm()
     tests = [(name, f) for name, f in namespace.items()
              if name.startswith("test_") and callable(f)]

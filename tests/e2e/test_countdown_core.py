@@ -1,5 +1,9 @@
 """The countdown core on a real desktop: the main window, the topmost rule
-around typing and Enter, the invalid-date box, and closing."""
+around typing and Enter (seen in the pixels, under an active xterm), the
+invalid-date box, and closing."""
+
+import os
+import subprocess
 
 import harness
 
@@ -56,6 +60,53 @@ def test_invalid_date_brings_the_error_box(session):
     session.key("Return")
     session.wait_above(main)
     session.key("alt+q")
+    assert session.wait_exit() == 0
+
+
+def pixel(session, x, y):
+    """The colour on screen at x, y, as ImageMagick names it."""
+    path = session.screenshot(os.path.join(session.folder, "screen.png"))
+    return session.tool(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"]).strip()
+
+
+def test_topmost_shows_over_an_active_xterm(session):
+    main = start(session)
+    left, top, width, height = session.frame_rect(main)
+    # A magenta xterm over the whole main window, then given the focus.
+    xterm = subprocess.Popen(
+        ["xterm", "-title", "cache", "-bg", "magenta", "-geometry",
+         f"80x30+{max(left - 10, 0)}+{max(top - 10, 0)}"],
+        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=harness._die_with_parent)
+    try:
+        cover = session.window("cache")
+        spot = (left + width // 2, top + height // 2)
+        magenta = ("magenta", "srgb(255,0,255)")
+
+        def shows(on_top):
+            def seen():
+                colour = pixel(session, *spot)
+                return (colour not in magenta) == on_top
+            harness.wait_until(seen, timeout=10, what=f"the main window {'over' if on_top else 'under'} the xterm")
+
+        session.activate(cover)
+        shows(True)
+        # Typing takes the main window down: the active xterm hides it.
+        session.activate(main)
+        session.key("Home")
+        session.type("1")
+        session.wait_above(main, False)
+        session.activate(cover)
+        shows(False)
+        # Enter puts it back on top, over the xterm that has the focus.
+        session.activate(main)
+        session.key("Return")
+        session.wait_above(main)
+        session.activate(cover)
+        shows(True)
+    finally:
+        harness._end(xterm)
+    session.close_window(main)
     assert session.wait_exit() == 0
 
 

@@ -56,10 +56,6 @@ def double_click(session, window, spot):
     session.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
 
 
-
-
-
-
 def keep_screenshot(session, window, name):
     if os.environ.get("ZOLVAR_E2E_KEEP") == "1":
         session.screenshot(os.path.join(session.folder, name), window, frame=True)
@@ -120,6 +116,77 @@ def test_label_and_title_edits_show_and_keep_the_typed_text(session):
     ini = session.read_ini()
     assert "Label3_Caption=Mon départ :" in ini, ini
     assert "Label1_Caption=<b>x</b> [*]" in ini, ini
+
+
+# The mascot until its first hop, 32 seconds in; the help button.
+MASCOT_CENTRE = (331 + 11, 50 + 16)
+HELP_BUTTON = (335 + 8, 6 + 6)
+OPENINGS = 10
+
+
+def centre_over(session, main, size):
+    """Where a frame of this size stands centred over the main window's."""
+    ml, mt, mw, mh = session.frame_rect(main)
+    return ml + int((mw - size[0]) / 2), mt + int((mh - size[1]) / 2)
+
+
+def openings(session, main, title, opening, expected_place):
+    """Opens a dialog OPENINGS times with the mouse, each time waits for its
+    frame at expected_place(i, frame) (None: where the first one stood),
+    and closes it through the window manager where it offers a close. Returns the window ids."""
+    ids, first = [], None
+    for i in range(OPENINGS):
+        opening(i)
+        dialog = window(session, title)
+        want = lambda frame: (expected_place(i, frame) if expected_place(i, frame) is not None
+                              else first[:2])
+        try:
+            frame = harness.wait_until(
+                lambda: (lambda f: f if f[:2] == want(f) else None)(session.frame_rect(dialog)),
+                timeout=5, what="the frame at its place")
+        except harness.HarnessError:
+            frame = session.frame_rect(dialog)
+            raise AssertionError(f"{title!r}, opening {i + 1}: frame {frame}, "
+                                 f"main {session.frame_rect(main)}, wanted {want(frame)}")
+        first = first or frame
+        ids.append(dialog)
+        # KWin offers no close on these windows: Escape there.
+        if "_NET_WM_ACTION_CLOSE" in session.atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"):
+            session.close_window(dialog)
+        else:
+            session.key("Escape")
+        wait_gone(session, title)
+    return ids
+
+
+def test_each_dialog_is_one_window_that_keeps_its_place(session):
+    """Ten openings of each dialog: always the same X window, at the same
+    place; centred exactly with its own frame the first time (the help and
+    the input box) or every time (Vevar, also after the main window moved).
+    A close by the window manager hides it as the program's own close does."""
+    main = start(session)
+    # Vevar first, while the mascot stands at its first place (each closing
+    # gives it 32 seconds more).
+    def open_vevar(i):
+        if i == OPENINGS // 2:
+            before = session.frame_rect(main)
+            session.tool(["xdotool", "windowmove", str(main), "60", "50"])
+            harness.wait_until(lambda: session.frame_rect(main) != before,
+                               what="the main window to move")
+        double_click(session, main, MASCOT_CENTRE)
+    ids = openings(session, main, "Vevar", open_vevar,
+                   lambda i, frame: centre_over(session, main, frame[2:]))
+    assert len(set(ids)) == 1, [hex(i) for i in ids]
+
+    def first_centred(i, frame):
+        return centre_over(session, main, frame[2:]) if i == 0 else None
+    ids = openings(session, main, LABEL_BOX,
+                   lambda i: double_click(session, main, LABEL3_SPOT), first_centred)
+    assert len(set(ids)) == 1, [hex(i) for i in ids]
+    ids = openings(session, main, HELP,
+                   lambda i: session.click(main, *HELP_BUTTON), first_centred)
+    assert len(set(ids)) == 1, [hex(i) for i in ids]
+    assert session.running()
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 """The title bars of the three secondary windows on a real desktop: the help
 window, the input box and the Vevar window ask the window manager for a
-border and a title only (Motif hints) and offer no maximise; where the window
-manager offers minimise all the same (openbox does), a minimised window comes
-back at once with the main window. The main window keeps its minimise."""
+border and a title only (Motif hints, a utility window) and offer no
+maximise; where the window manager offers minimise all the same (openbox
+does), a minimised window comes back at once with the main window. The main
+window keeps its minimise. Run under another window manager (--wm), the
+script also checks what that one must not offer, and prints what it does."""
 
 import re
 
@@ -28,6 +30,17 @@ def motif_hints(session, window):
     return [int(n, 16) for n in re.findall(r"0x[0-9a-fA-F]+", out.split("=", 1)[1])]
 
 
+# What each window manager must not offer on the secondary windows, beyond
+# maximising (none does). openbox honours no hint but the decorations; xfwm4
+# keeps close and shade whatever the hints and type say.
+NOT_OFFERED = {
+    "kwin_x11": {"MINIMIZE", "CLOSE", "RESIZE", "FULLSCREEN"},
+    "metacity": {"MINIMIZE", "CLOSE", "RESIZE", "FULLSCREEN"},
+    "xfwm4": {"MINIMIZE", "RESIZE", "MAXIMIZE_HORZ"},
+    "openbox": {"RESIZE", "FULLSCREEN"},
+}
+
+
 def allowed_actions(session, window):
     return session.atoms(window, "_NET_WM_ALLOWED_ACTIONS")
 
@@ -51,6 +64,24 @@ def assert_title_bar_only(session, main, window, name):
                                  what=f"the actions offered for {name}")
     assert not {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & actions, \
         (name, actions)
+    offered = sorted(a.replace("_NET_WM_ACTION_", "") for a in actions)
+    print(f"{session.wm}: {name} offers {' '.join(offered)}")
+    assert not NOT_OFFERED.get(session.wm, set()) & set(offered), (session.wm, name, offered)
+
+    # Asked to maximise (fluxbox lets the user), the window goes back to its
+    # own size and place.
+    frame = session.frame_rect(window)
+    session.tool(["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"])
+    maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+    try:
+        harness.wait_until(lambda: maximised & session.wm_state(window)
+                           or session.frame_rect(window) != frame, timeout=1)
+    except harness.HarnessError:
+        pass  # refused
+    harness.wait_until(lambda: not maximised & session.wm_state(window)
+                       and session.frame_rect(window) == frame,
+                       what=f"{name} back at {frame}, not {session.frame_rect(window)}")
+
     if "_NET_WM_ACTION_MINIMIZE" not in actions:
         return
     # openbox offers minimise whatever the hints say, and takes the main
