@@ -107,6 +107,7 @@ TEST_F(HelpWindow, OkGivesOneAndEscFromAnywhereGivesTwo) {
             c.close(&help);
         });
         EXPECT_EQ(help.exec(), c.result) << c.name;
+        activateAnotherWindow();
         EXPECT_FALSE(driver.leftOpen) << c.name;
         EXPECT_EQ(focused, help.BtnOk) << c.name;
     }

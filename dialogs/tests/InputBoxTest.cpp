@@ -95,6 +95,7 @@ TEST_F(InputBox, FocusGoesToTheFieldAtEveryOpening) {
         // Leave the focus elsewhere, as the previous use might have.
         box.BtAnnul->setFocus();
         box.exec();
+        activateAnotherWindow();
         EXPECT_EQ(focused, box.TxtSaisie);
         EXPECT_EQ(box.TxtSaisie->text(), QStringLiteral("neuf"));
     }

@@ -55,3 +55,19 @@ inline void typeText(QWidget* widget, const QString& text) {
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// What a window manager does when a dialog hides: another window becomes the
+// active one. Offscreen has no manager, so a dialog hidden and shown again
+// would otherwise get no new activation, and so no focus.
+inline void activateAnotherWindow() {
+    static QWidget* other = [] {
+        auto* widget = new QWidget;
+        widget->setObjectName(QStringLiteral("otherWindow"));
+        widget->resize(10, 10);
+        return widget;
+    }();
+    other->show();
+    other->activateWindow();
+    QApplication::setActiveWindow(other);
+    QCoreApplication::processEvents();
+}
