@@ -42,6 +42,13 @@ ZOLVAR_TEST_PACKAGES=(
     # The screen-reader end-to-end test reads the tree over AT-SPI from the
     # system's Python, on a private session bus.
     at-spi2-core dbus python3-pyatspi python3-gi
+    # What a blind user hears (tests/e2e/test_orca_speech.py): Orca itself,
+    # speaking through speech-dispatcher and espeak-ng (into ALSA's null
+    # device, which libasound2-data defines; python3-speechd comes with
+    # Orca), and the gsettings keys that turn a desktop's accessibility on,
+    # set with gsettings and kept by dconf.
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
 )
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")
