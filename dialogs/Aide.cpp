@@ -91,8 +91,13 @@ TForm2::TForm2(QWidget* parent)
 
     // For screen readers, in French like the rest of the window.
     setAccessibleName(QStringLiteral("Aide de Zolvar"));
+    // Said as the window opens, the focus on OK: where the text is and how
+    // to read it.
+    setAccessibleDescription(
+        QStringLiteral("Tab mène au texte de l'aide, à lire avec les flèches."));
     MoAide->setAccessibleName(QStringLiteral("Texte de l'aide"));
-    MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar, en lecture seule"));
+    // Screen readers say "lecture seule" themselves.
+    MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar"));
     MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
     BtnOk->setAccessibleName(QStringLiteral("OK"));
     BtnOk->setAccessibleDescription(QStringLiteral("Ferme l'aide"));

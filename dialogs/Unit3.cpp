@@ -1,6 +1,7 @@
 // The input box of the label and title, its limited field and the centring of windows.
 #include "Unit3.h"
 
+#include "Accessible.h"
 #include "Colours.h"
 #include "Cp1252.h"
 #include "KeyPreview.h"
@@ -54,6 +55,8 @@ class LimitedLineEditValidator final : public QValidator {
 };
 
 LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
+    // Read in full by screen readers (see LineEditAccessible).
+    platform::installAccessibleFactory();
     setValidator(new LimitedLineEditValidator(this, limit_, accepted_, history_));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         accepted_ = text;
@@ -171,13 +174,15 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     BtAnnul->setAccessibleName(QStringLiteral("Annuler"));
     BtAnnul->setAccessibleDescription(QStringLiteral("Annule la saisie"));
     TxtSaisie->setAccessibleName(QStringLiteral("Texte saisi"));
+    // The prompt labels the field: a screen reader says it once, as the
+    // field's label, and not again as a loose text of the box. (A label with
+    // a buddy takes an "&" for a shortcut; the prompts have none.)
+    LblSaisie->setBuddy(TxtSaisie);
 }
 
 void TBtnBottomDlg::setPrompt(const QString& prompt) {
     LblSaisie->setText(prompt);
     fitFonts(face_);
-    // A screen reader reads the prompt with the field.
-    TxtSaisie->setAccessibleDescription(prompt);
 }
 
 void TBtnBottomDlg::fitFonts(const QFont& face) {

@@ -130,24 +130,29 @@ QIcon sharpIcon(const QString& path) {
 }
 
 // Names and descriptions for screen readers. Labels and buttons with a
-// caption already speak it; the banner's name is set by each refresh.
+// caption already speak it; the banner's news is set by each refresh. A
+// description says what the name does not, and what the tooltip says
+// (makeAccessible adds a tooltip that says more); words a speech
+// synthesizer reads badly are left out ("jj/mm/aaaa" is read "millimètre").
 void describeForScreenReaders(TForm1* form) {
     form->setAccessibleDescription(
         QStringLiteral("Compte les jours qui restent avant le jour J. "
                        "La touche Menu ou Maj+F10 ouvre le menu des modifications."));
     form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
     form->MsqDate->setAccessibleDescription(
-        QStringLiteral("Date d'origine au format jj/mm/aaaa, par défaut la date du jour. "
-                       "Entrée actualise le compte."));
+        QStringLiteral("Au format jour, mois, année ; par défaut, la date du jour à chaque "
+                       "lancement. Entrée actualise le compte."));
     form->MsqDepart->setAccessibleName(QStringLiteral("Date du jour J"));
     form->MsqDepart->setAccessibleDescription(
-        QStringLiteral("Date visée au format jj/mm/aaaa. Entrée actualise le compte."));
+        QStringLiteral("Date visée, au format jour, mois, année. Entrée actualise le compte."));
     form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
-    form->Label3->setAccessibleDescription(QStringLiteral(
-        "Libellé de la date du jour J ; double-clic ou touche Menu pour le modifier"));
+    form->Label3->setAccessibleDescription(
+        QStringLiteral("Libellé de la date du jour J ; double-cliquez sur le libellé, ou "
+                       "touche Menu, pour le modifier"));
     form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
     form->Button1->setAccessibleDescription(
-        QStringLiteral("Recalcule le nombre de jours avant le jour J"));
+        QStringLiteral("Recalcule le nombre de jours avant le jour J après un changement de "
+                       "date d'origine ou de date du jour J"));
     form->Button2->setAccessibleName(QStringLiteral("Quitter"));
     form->Button2->setAccessibleDescription(QStringLiteral("Ferme Zolvar"));
     form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
@@ -155,11 +160,10 @@ void describeForScreenReaders(TForm1* form) {
     form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
     form->RxGIFAnimator1->setAccessibleDescription(QStringLiteral(
         "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
-    form->AnalogClock1->setAccessibleName(QStringLiteral("Horloge"));
-    form->AnalogClock1->setAccessibleDescription(
-        QStringLiteral("Horloge analogique, heure actuelle"));
-    form->defil->setAccessibleDescription(
-        QStringLiteral("Bandeau défilant : nombre de jours avant le jour J"));
+    // Named by the time it shows (AnalogClock::spokenTime).
+    form->AnalogClock1->setAccessibleDescription(QStringLiteral("Horloge analogique"));
+    // The count itself is its notification's (platform::announceStatus).
+    form->defil->setAccessibleName(QStringLiteral("Compte à rebours"));
     form->Label1->setAccessibleName(QStringLiteral("Titre de la fenêtre"));
 }
 

@@ -3,11 +3,14 @@
 #include "Unit1Access.h"
 
 #include "Accessible.h"
+#include "Services.h"
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWindow>
 #include <array>
 
 namespace {
@@ -32,17 +35,46 @@ QString actionName(const Feature& feature) {
 }
 
 void showFeatureMenu(TForm1* form) {
-    QMenu menu(form);
-    menu.setObjectName(QStringLiteral("FeatureMenu"));
+    // On the heap: deleted once the keys that close it have been answered.
+    auto* menu = new QMenu(form);
+    menu->setObjectName(QStringLiteral("FeatureMenu"));
     for (std::size_t i = 0; i < kFeatures.size(); ++i)
-        menu.addAction(QString::fromUtf8(kFeatures[i].entry))->setData(int(i));
+        menu->addAction(QString::fromUtf8(kFeatures[i].entry))->setData(int(i));
     QWidget* anchor = form->focusWidget();
     if (!anchor || (anchor != form && !form->isAncestorOf(anchor)))
         anchor = form;
-    const QAction* chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    // Run after the menu has closed, as the double-click would.
-    if (chosen)
-        (form->*kFeatures[std::size_t(chosen->data().toInt())].run)();
+    // The menu starts on its first entry, which a screen reader says at once
+    // (Qt opens it with none active, and silent). Set once the menu holds
+    // the focus window: set before, the news would go nowhere, and Qt tells
+    // screen readers of the main window's focus loss as of an activation,
+    // which after the entry would be said as the main window coming back.
+    const auto startOnFirstEntry = [menu] {
+        if (menu->isVisible() && !menu->activeAction() && !menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().constFirst());
+    };
+    const QMetaObject::Connection focused = QObject::connect(
+        qApp, &QGuiApplication::focusWindowChanged, menu, [menu, startOnFirstEntry](QWindow* w) {
+            if (w && w == menu->windowHandle())
+                startOnFirstEntry();
+        });
+    QMetaObject::invokeMethod(
+        menu,
+        [menu, startOnFirstEntry] {
+            if (QGuiApplication::focusWindow() &&
+                QGuiApplication::focusWindow() == menu->windowHandle())
+                startOnFirstEntry();
+        },
+        Qt::QueuedConnection);
+    const QAction* chosen = menu->exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    QObject::disconnect(focused);
+    const int feature = chosen ? chosen->data().toInt() : -1;
+    platform::deleteOnceKeysAreAnswered(menu);
+    // Run after the menu has closed, as the double-click would; a window it
+    // opens says where the focus is when it closes.
+    if (feature >= 0)
+        (form->*kFeatures[std::size_t(feature)].run)();
+    else
+        platform::tellFocusWhenBack(form);
 }
 
 // The keys a mouse-free user has for what needs the mouse elsewhere.
@@ -110,7 +142,8 @@ void makeAccessible(TForm1* form) {
     form->Label3->setBuddy(form->MsqDepart);
     form->defil->setStatus(true);
 
-    platform::describeWithTooltip(form, form->accessibleDescription());
+    // The window's description is heard at its first activation only.
+    platform::describeWindowOnce(form, form->accessibleDescription());
     for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         platform::describeWithTooltip(control, control->accessibleDescription());
 }

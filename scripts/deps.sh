@@ -54,6 +54,13 @@ ZOLVAR_TEST_PACKAGES=(
     # The fonts end-to-end test asks fontconfig's tools what its private
     # configuration shows.
     fontconfig
+    # What a blind user hears (tests/e2e/test_orca_speech.py): Orca itself,
+    # speaking through speech-dispatcher and espeak-ng (into ALSA's null
+    # device, which libasound2-data defines; python3-speechd comes with
+    # Orca), and the gsettings keys that turn a desktop's accessibility on,
+    # set with gsettings and kept by dconf.
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+    dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
 )
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")

@@ -27,9 +27,10 @@ class SystemBeeper final : public Beeper {
 class QtMessageBoxes final : public MessageBoxes {
   public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        auto* box = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+        box->setTextFormat(Qt::PlainText);
+        box->exec();
+        deleteOnceKeysAreAnswered(box);
     }
 };
 
@@ -131,6 +132,14 @@ Services& services() {
 
 void resetServices() {
     services() = realServices();
+}
+
+void deleteOnceKeysAreAnswered(QObject* window) {
+    // Ten times the bridge's time-out: its answers come on the same loop.
+    constexpr int kKeysAnswered = 1000;
+    QTimer::singleShot(kKeysAnswered, window, [window] { window->deleteLater(); });
+    // A deleteLater would not run once the loop has ended.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 
+class QObject;
 class QTimer;
 class QWidget;
 
@@ -71,6 +72,14 @@ struct Services {
     RandomSource* random = nullptr;
     TimerStarter* timers = nullptr;
 };
+
+// Deletes a window that has just closed (a message box, a menu) once Qt's
+// screen-reader bridge has let go of the keys that closed it, or when the
+// program quits if that comes first. The bridge holds every key until the
+// screen reader says whether it is its own, up to 100 ms, and never frees a
+// held key whose window is gone by then (the release of the key that closed
+// the window): deleted at once, the window would leak that key.
+void deleteOnceKeysAreAnswered(QObject* window);
 
 // The services in force: the real ones unless a test replaced some.
 Services& services();

@@ -1,4 +1,6 @@
-// Accessible interfaces of the stand-in controls and the factory that builds them.
+// Accessible interfaces of the stand-in controls and of line edits, the
+// factory that builds them, descriptions, status news, and the focus told
+// again after a menu.
 #include "Accessible.h"
 
 #include "AnalogClock.h"
@@ -7,11 +9,19 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFocusFrame>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QValidator>
+#include <QWindow>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -85,6 +95,9 @@ class WindowAccessible : public ActionableAccessible {
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return windowCaption(widget());
+        // No tooltip in its stead: an empty description is one said already.
+        if (t == QAccessible::Description)
+            return widget()->accessibleDescription();
         return ActionableAccessible::text(t);
     }
 };
@@ -133,12 +146,18 @@ class ReadOnlyText : public QAccessibleTextInterface {
     }
 };
 
-// The clock's text is the time it shows, "14 h 05".
+// The clock is named by the time it shows, "14 heures 05", and that is its
+// text too: Orca says a named object's name, never its text.
 class ClockAccessible : public QAccessibleWidget, public ReadOnlyText {
   public:
     explicit ClockAccessible(QWidget* clock) : QAccessibleWidget(clock, QAccessible::StaticText) {}
     QString wholeText() const override {
         return static_cast<const AnalogClock*>(widget())->spokenTime();
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return wholeText();
+        return QAccessibleWidget::text(t);
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
@@ -147,7 +166,196 @@ class ClockAccessible : public QAccessibleWidget, public ReadOnlyText {
     }
 };
 
-// What a status panel says when its text changes: a notification, which
+// A line edit as Qt describes it, but for its text attributes: Qt gives an
+// empty run at each offset, and Orca 43, which builds the line it speaks
+// from those runs, then drops the last character ("01/04/200"). Here one
+// run, with no attribute, covers the whole text.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+  public:
+    explicit LineEditAccessible(QWidget* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText) {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        QString str;
+        if (t == QAccessible::Value)
+            str = lineEdit()->displayText();
+        if (str.isEmpty())
+            str = QAccessibleWidget::text(t);
+        if (str.isEmpty() && t == QAccessible::Description)
+            str = lineEdit()->placeholderText();
+        return str;
+    }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        replaceWhole(text);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.readOnly = lineEdit()->isReadOnly();
+        state.passwordEdit = lineEdit()->echoMode() != QLineEdit::Normal;
+        state.selectableText = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // QAccessibleTextInterface
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0 || !lineEdit()->hasSelectedText())
+            return;
+        *start = lineEdit()->selectionStart();
+        *end = *start + int(lineEdit()->selectedText().size());
+    }
+    int selectionCount() const override { return lineEdit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0)
+            lineEdit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0)
+            lineEdit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return lineEdit()->cursorPosition(); }
+    void setCursorPosition(int position) override { lineEdit()->setCursorPosition(position); }
+    QString text(int start, int end) const override {
+        if (start > end)
+            return {};
+        return lineEdit()->displayText().mid(start, end - start);
+    }
+    int characterCount() const override { return int(lineEdit()->displayText().size()); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override {
+        return QAccessibleTextInterface::textBeforeOffset(caretIfAsked(offset), type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override {
+        return QAccessibleTextInterface::textAfterOffset(caretIfAsked(offset), type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override {
+        return QAccessibleTextInterface::textAtOffset(caretIfAsked(offset), type, start, end);
+    }
+    // Measured from the caret's rectangle, which Qt places for the field's
+    // margins and scrolling.
+    QRect characterRect(int offset) const override {
+        const QLineEdit* edit = lineEdit();
+        const QString shown = edit->displayText();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetrics metrics(edit->font());
+        const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = caret.x() + metrics.horizontalAdvance(shown.left(offset)) -
+                      metrics.horizontalAdvance(shown.left(edit->cursorPosition()));
+        QRect rect(x, caret.y(), metrics.horizontalAdvance(shown.at(offset)), metrics.height());
+        rect.moveTo(edit->mapToGlobal(rect.topLeft()));
+        return rect;
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return lineEdit()->cursorPositionAt(lineEdit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int start, int end) override {
+        lineEdit()->setCursorPosition(end);
+        lineEdit()->setCursorPosition(start);
+    }
+
+    // QAccessibleEditableTextInterface: changes go through the field's
+    // validator, as a typed change would.
+    void deleteText(int start, int end) override {
+        replaceWhole(lineEdit()->text().remove(start, end - start));
+    }
+    void insertText(int offset, const QString& text) override {
+        replaceWhole(lineEdit()->text().insert(offset, text));
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        replaceWhole(lineEdit()->text().replace(start, end - start, text));
+    }
+
+  private:
+    QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
+    // -2 names the caret.
+    int caretIfAsked(int offset) const { return offset == -2 ? cursorPosition() : offset; }
+    void replaceWhole(const QString& text) {
+        QString next = text;
+        if (const QValidator* validator = lineEdit()->validator()) {
+            int position = int(next.size());
+            if (validator->validate(next, position) != QValidator::Acceptable)
+                return;
+        }
+        lineEdit()->setText(next);
+    }
+};
+
+// The news of a status panel: the text its notification carries, and
+// whether it waits for the panel's window to be active for the first time
+// (news told before the window is on screen reaches no one). A child object
+// of the panel.
+class StatusNews : public QObject {
+    Q_OBJECT
+  public:
+    explicit StatusNews(Panel* panel) : QObject(panel), panel_(panel) {}
+
+    QString text;
+
+    // Takes `news` as the text and tells it now, or once the window is
+    // first active.
+    void announce(const QString& news);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate) {
+            windowWasActive_ = true;
+            window_->removeEventFilter(this);
+            if (pending_) {
+                // After the activation and its focus events, so that a
+                // screen reader says the window first and the news after;
+                // unless newer news has been told meanwhile.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (pending_)
+                            tell();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+  private:
+    void tell();
+
+    Panel* panel_;
+    QPointer<QWidget> window_;
+    bool windowWasActive_ = false;
+    bool pending_ = false;
+};
+
+StatusNews* statusNewsOf(const QWidget* panel) {
+    return panel ? panel->findChild<StatusNews*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// What a status panel says when its news changes: a notification, which
 // screen readers speak wherever the focus is.
 class Announcement : public QAccessibleInterface {
   public:
@@ -167,7 +375,8 @@ class Announcement : public QAccessibleInterface {
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name && panel_ ? panel_->accessibleName() : QString();
+        const StatusNews* news = statusNewsOf(panel_);
+        return t == QAccessible::Name && news ? news->text : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
@@ -185,9 +394,11 @@ class Announcement : public QAccessibleInterface {
     QPointer<QWidget> panel_;
 };
 
-// A status panel is a status bar whose text is its accessible name; it holds
-// the notification that says the text anew. Other panels are plain panes.
-class PanelAccessible : public QAccessibleWidget, public ReadOnlyText {
+// A status panel is a status bar that holds the notification carrying its
+// news; the news is said there only, not again by the status bar (a screen
+// reader that reads the bar reads its child too). Other panels are plain
+// panes.
+class PanelAccessible : public QAccessibleWidget {
   public:
     explicit PanelAccessible(QWidget* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
     ~PanelAccessible() override {
@@ -196,12 +407,6 @@ class PanelAccessible : public QAccessibleWidget, public ReadOnlyText {
     }
     QAccessible::Role role() const override {
         return isStatus() ? QAccessible::StatusBar : QAccessible::Pane;
-    }
-    QString wholeText() const override { return widget()->accessibleName(); }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface && isStatus())
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
     }
     int childCount() const override {
         return QAccessibleWidget::childCount() + (isStatus() ? 1 : 0);
@@ -228,6 +433,37 @@ class PanelAccessible : public QAccessibleWidget, public ReadOnlyText {
     bool isStatus() const { return static_cast<const Panel*>(widget())->isStatus(); }
     mutable QAccessible::Id announcementId_ = 0;
 };
+
+void StatusNews::announce(const QString& news) {
+    text = news;
+    QWidget* window = panel_->window();
+    if (windowWasActive_ || window->isActiveWindow()) {
+        windowWasActive_ = true;
+        pending_ = false;
+        tell();
+        return;
+    }
+    pending_ = true;
+    if (window_ != window) {
+        if (window_)
+            window_->removeEventFilter(this);
+        window_ = window;
+        window->installEventFilter(this);
+    }
+}
+
+void StatusNews::tell() {
+    pending_ = false;
+    auto* status = dynamic_cast<PanelAccessible*>(QAccessible::queryAccessibleInterface(panel_));
+    if (!status || !panel_->isStatus())
+        return;
+    // The new name first, for the readers that keep names, then the
+    // showing that has them say it.
+    QAccessibleEvent renamed(status->announcement(), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleEvent shown(status->announcement(), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
 
 // A dialog without its purely drawn shapes among its children.
 class DialogAccessible : public QAccessibleWidget {
@@ -286,19 +522,48 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
         return new PanelAccessible(widget);
     if (is(QDialog::staticMetaObject))
         return new DialogAccessible(widget);
+    // Every line edit but a spin box's, which its spin box describes.
+    if (is(QLineEdit::staticMetaObject) &&
+        widget->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return new LineEditAccessible(widget);
     // Reached only for classes that nothing else described.
     if (is(QWidget::staticMetaObject) && widget->isWindow())
         return new WindowAccessible(widget);
     return nullptr;
 }
 
-// Keeps a description with the widget's tooltip in it.
-class TooltipDescription : public QObject {
+// The words of a text, for comparing texts: lower case, without accents.
+QStringList wordsOf(const QString& text) {
+    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    static const QRegularExpression marks(QStringLiteral("\\p{Mn}"));
+    const QString plain = text.normalized(QString::NormalizationForm_D).remove(marks).toLower();
+    return plain.split(separators, Qt::SkipEmptyParts);
+}
+
+// The words that carry a text's meaning: those of three letters or more,
+// or all of them in a text that has none ("Hé ho !").
+QSet<QString> significantWords(const QString& text) {
+    const QStringList words = wordsOf(text);
+    QSet<QString> longWords;
+    for (const QString& word : words)
+        if (word.size() >= 3)
+            longWords.insert(word);
+    return longWords.isEmpty() ? QSet<QString>(words.begin(), words.end()) : longWords;
+}
+
+// Keeps a description with the widget's tooltip in it when the tooltip adds
+// something. A window's description heard once is dropped for good when
+// its first activation is over.
+class Description : public QObject {
     Q_OBJECT
   public:
-    TooltipDescription(QWidget* widget, const QString& description)
-        : QObject(widget), widget_(widget), description_(description) {
+    Description(QWidget* widget, const QString& description, bool once)
+        : QObject(widget), widget_(widget), description_(description), once_(once),
+          active_(widget->isActiveWindow()) {
         widget->installEventFilter(this);
+        // Keys and clicks go to the window's controls.
+        if (once_)
+            qApp->installEventFilter(this);
         apply();
     }
     void setDescription(const QString& description) {
@@ -310,14 +575,38 @@ class TooltipDescription : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == widget_ && event->type() == QEvent::ToolTipChange)
             apply();
+        if (!once_ || dropped_)
+            return false;
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (watched == widget_)
+                active_ = true;
+            break;
+        case QEvent::WindowDeactivate:
+            if (watched == widget_ && active_)
+                drop();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            if (active_ && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == widget_)
+                drop();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
   private:
     void apply() {
-        QString tip = widget_->toolTip().simplified();
+        if (dropped_)
+            return;
+        const QString tip = widget_->toolTip().simplified();
         QString text = description_;
-        if (!tip.isEmpty() && !description_.contains(tip, Qt::CaseInsensitive)) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget_);
+        const QString name = iface ? iface->text(QAccessible::Name) : widget_->accessibleName();
+        if (!tip.isEmpty() && tooltipAddsToDescription(tip, name, description_)) {
             if (!text.isEmpty())
                 text +=
                     text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
@@ -325,8 +614,54 @@ class TooltipDescription : public QObject {
         }
         widget_->setAccessibleDescription(text);
     }
+    void drop() {
+        dropped_ = true;
+        qApp->removeEventFilter(this);
+        widget_->setAccessibleDescription(QString());
+    }
+
     QWidget* widget_;
     QString description_;
+    const bool once_;
+    bool active_;
+    bool dropped_ = false;
+};
+
+Description* descriptionOf(QWidget* widget) {
+    return widget->findChild<Description*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Waits for its window to hold the focus window again, then tells screen
+// readers where the focus is, once.
+class FocusTeller : public QObject {
+    Q_OBJECT
+  public:
+    explicit FocusTeller(QWidget* window) : QObject(window), window_(window) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            if (focused && focused == window_->windowHandle())
+                tell();
+        });
+        // Already back: after the events of its return.
+        if (QGuiApplication::focusWindow() &&
+            QGuiApplication::focusWindow() == window->windowHandle())
+            QMetaObject::invokeMethod(this, &FocusTeller::tell, Qt::QueuedConnection);
+    }
+
+  private:
+    void tell() {
+        // Not yet, or no longer (a window of its own opened meanwhile).
+        if (told_ || !window_->windowHandle() ||
+            QGuiApplication::focusWindow() != window_->windowHandle())
+            return;
+        told_ = true;
+        QWidget* focus = window_->focusWidget();
+        QAccessibleEvent event(focus ? focus : window_, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+        deleteLater();
+    }
+
+    QWidget* window_;
+    bool told_ = false;
 };
 
 } // namespace
@@ -347,23 +682,45 @@ void addAccessibleAction(QWidget* widget, const QString& name, std::function<voi
 }
 
 void describeWithTooltip(QWidget* widget, const QString& description) {
-    if (auto* kept = widget->findChild<TooltipDescription*>(QString(), Qt::FindDirectChildrenOnly))
+    if (Description* kept = descriptionOf(widget))
         kept->setDescription(description);
     else
-        new TooltipDescription(widget, description);
+        new Description(widget, description, false);
+}
+
+void describeWindowOnce(QWidget* window, const QString& description) {
+    if (Description* kept = descriptionOf(window))
+        kept->setDescription(description);
+    else
+        new Description(window, description, true);
+}
+
+bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
+                              const QString& description) {
+    const QStringList nameWords = wordsOf(name);
+    const QStringList descriptionWords = wordsOf(description);
+    const QSet<QString> said = QSet<QString>(nameWords.begin(), nameWords.end()) +
+                               QSet<QString>(descriptionWords.begin(), descriptionWords.end());
+    const QSet<QString> tip = significantWords(tooltip);
+    return std::any_of(tip.begin(), tip.end(),
+                       [&](const QString& word) { return !said.contains(word); });
 }
 
 void announceStatus(Panel* panel, const QString& text) {
-    const QString old = panel->accessibleName();
-    panel->setAccessibleName(text);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(panel);
-    auto* status = dynamic_cast<PanelAccessible*>(iface);
-    if (!status || !panel->isStatus())
-        return;
-    QAccessibleTextUpdateEvent changed(panel, 0, old, text);
-    QAccessible::updateAccessibility(&changed);
-    QAccessibleEvent shown(status->announcement(), QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    StatusNews* news = statusNewsOf(panel);
+    if (!news)
+        news = new StatusNews(panel);
+    news->announce(text);
+}
+
+void tellFocusWhenBack(QWidget* window) {
+    if (!window->findChild<FocusTeller*>(QString(), Qt::FindDirectChildrenOnly))
+        new FocusTeller(window);
+}
+
+QString statusText(const Panel* panel) {
+    const StatusNews* news = statusNewsOf(panel);
+    return news ? news->text : QString();
 }
 
 } // namespace platform

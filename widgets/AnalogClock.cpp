@@ -28,17 +28,31 @@ AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
     secondTimer_.setEnabled(true);
 }
 
+QString AnalogClock::spokenTime(QTime time) {
+    // "h" would be read as the letter; "heure" is singular below 2, and a
+    // full hour needs no "00".
+    const QString hours =
+        QStringLiteral("%1 %2")
+            .arg(time.hour())
+            .arg(time.hour() < 2 ? QStringLiteral("heure") : QStringLiteral("heures"));
+    if (time.minute() == 0)
+        return hours;
+    return QStringLiteral("%1 %2").arg(hours).arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
 QString AnalogClock::spokenTime() const {
-    const QTime time = services().clock->now().time();
-    return QStringLiteral("%1 h %2").arg(time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    return spokenTime(services().clock->now().time());
 }
 
 void AnalogClock::noteMinute() {
     const QString now = spokenTime();
     if (now == spokenTime_)
         return;
+    // The clock is named by its time: a new name, and the same new text.
     QAccessibleTextUpdateEvent changed(this, 0, spokenTime_, now);
     spokenTime_ = now;
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
     QAccessible::updateAccessibility(&changed);
 }
 

@@ -6,6 +6,7 @@
 #include "Timer.h"
 
 #include <QColor>
+#include <QTime>
 #include <QWidget>
 
 namespace platform {
@@ -18,8 +19,11 @@ class AnalogClock : public QWidget {
     QColor backgroundColor() const { return background_; }
     void setBackgroundColor(const QColor& color);
 
-    // The time shown, hours and minutes, as French speaks it: "14 h 05".
+    // The time shown, hours and minutes, in words a speech synthesizer
+    // reads well: "14 heures 05", "1 heure 30", "9 heures". Screen readers
+    // get it as the clock's name and text, updated once a minute.
     QString spokenTime() const;
+    static QString spokenTime(QTime time);
 
     // The once-a-second timer (driven by tests).
     Timer& secondTimer() { return secondTimer_; }

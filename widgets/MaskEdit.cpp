@@ -1,6 +1,7 @@
 // The masked date field: fitting texts into the mask, Enter and Esc.
 #include "MaskEdit.h"
 
+#include "Accessible.h"
 #include "DateText.h"
 
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 namespace platform {
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
+    installAccessibleFactory();
     const QChar sep = dateSeparator();
     // "9" is a required digit; the separator stands as a literal.
     QString mask = QStringLiteral("99") + QLatin1Char('\\') + sep + QStringLiteral("99") +
@@ -22,6 +24,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
 void MaskEdit::setDateText(const QString& text) {
     QLineEdit::setText(text);
     revertText_ = displayText();
+    parkCaret();
     textMayHaveChanged();
 }
 
@@ -37,6 +40,19 @@ void MaskEdit::textMayHaveChanged() {
 void MaskEdit::focusInEvent(QFocusEvent* event) {
     revertText_ = displayText();
     QLineEdit::focusInEvent(event);
+}
+
+void MaskEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Leaving for another control, not for another window or a menu (the
+    // caret stays where the user comes back to).
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        parkCaret();
+}
+
+void MaskEdit::parkCaret() {
+    if (!hasFocus())
+        setCursorPosition(kFirstDigit);
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* event) {

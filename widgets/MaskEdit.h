@@ -2,7 +2,8 @@
 // "_" until filled, the separators fixed. OnChange runs once for every real
 // change of the text, typed or set by the program; OnKeyPress sees Enter
 // first and may consume it. Esc brings back the text the field had when it
-// got the focus or when the program last set it.
+// got the focus or when the program last set it. Without the focus its caret
+// stays on the first digit.
 #pragma once
 
 #include <QLineEdit>
@@ -32,9 +33,17 @@ class MaskEdit : public QLineEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void textMayHaveChanged();
+    // Coming by Tab or Shift+Tab, QLineEdit puts the caret on the mask's
+    // first digit and tells screen readers so before Qt tells them that the
+    // field has the focus; Orca then takes the caret's news for the focus
+    // and says nothing of the field. While the field has no focus its caret
+    // waits there already, so that getting the focus moves nothing.
+    void parkCaret();
+    static constexpr int kFirstDigit = 0;
 
     QString lastText_;
     QString revertText_;

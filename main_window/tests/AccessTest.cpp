@@ -1,7 +1,9 @@
 // The main window without a mouse and through a screen reader: the keyboard
-// menu, Enter on the buttons, the accessible actions, descriptions that
-// carry the tooltips, and what is announced after a refresh.
+// menu and its first entry, Enter on the buttons, the accessible actions,
+// descriptions that carry the tooltips that say more, the window's
+// description heard once, and what is announced after a refresh.
 #include "../../dialogs/tests/ModalDriver.h"
+#include "Accessible.h"
 #include "Aide.h"
 #include "MainWindowFixture.h"
 #include "Unit1Access.h"
@@ -11,6 +13,7 @@
 #include <QAccessible>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -172,7 +175,7 @@ TEST_F(Access, AccessibleActionsDoWhatTheDoubleClickDoesGuardIncluded) {
     }
 }
 
-TEST_F(Access, DescriptionsCarryTheCurrentTooltip) {
+TEST_F(Access, DescriptionsCarryATooltipThatSaysMore) {
     setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
     form->Button1Click();
     EXPECT_TRUE(form->RxGIFAnimator1->accessibleDescription().endsWith(
@@ -188,12 +191,105 @@ TEST_F(Access, DescriptionsCarryTheCurrentTooltip) {
     // The window's hint names today; its lines become one sentence.
     EXPECT_FALSE(form->toolTip().isEmpty());
     EXPECT_TRUE(form->accessibleDescription().endsWith(form->toolTip().simplified()));
-    EXPECT_TRUE(form->Button1->accessibleDescription().endsWith(
-        QStringLiteral("Info-bulle : Actualiser si changement de date d'origine ou de date du "
-                       "jour 'J'.")));
-    // A tooltip the description already says is not said twice.
-    EXPECT_EQ(form->Button2->accessibleDescription(),
-              QStringLiteral("Ferme Zolvar. Info-bulle : Quitter"));
+
+    // Where a description says all its tooltip says, the tooltip is not
+    // said again; no control loses what its tooltip tells.
+    EXPECT_EQ(form->Button2->accessibleDescription(), QStringLiteral("Ferme Zolvar"));
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->MsqDate, form->MsqDepart, form->Label3, form->Button1, form->Button2,
+             form->BitBtn1, form->AnalogClock1}) {
+        const QString description = control->accessibleDescription();
+        EXPECT_FALSE(description.contains(QStringLiteral("Info-bulle")))
+            << control->objectName().toStdString() << ": " << description.toStdString();
+        EXPECT_FALSE(platform::tooltipAddsToDescription(
+            control->toolTip(),
+            QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), description))
+            << control->objectName().toStdString();
+    }
+}
+
+// Coming back to the window from a dialog or a menu, a screen reader says
+// the window again: its description is said at its first activation only.
+TEST_F(Access, TheWindowsDescriptionIsHeardOnce) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    const auto description = [&] { return window->text(QAccessible::Description); };
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Compte les jours")));
+
+    // The first key in the window ends the first activation.
+    form->MsqDepart->setFocus();
+    QTest::keyClick(form->MsqDepart, Qt::Key_Home);
+    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
+    // Not brought back by a new hint, nor replaced by the hint (as Qt would
+    // for a widget without a description).
+    form->setToolTip(QStringLiteral("jeudi, 15/12/2000"));
+    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
+    QTest::keyClick(form->MsqDepart, Qt::Key_End);
+    EXPECT_TRUE(description().isEmpty());
+}
+
+TEST_F(Access, TheWindowsDescriptionGoesWithItsFirstDeactivation) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_FALSE(window->text(QAccessible::Description).isEmpty());
+    // Another window of the program comes first: the help, as by F1.
+    Form2->show();
+    QApplication::setActiveWindow(Form2);
+    QCoreApplication::processEvents();
+    Form2->hide();
+    showActive();
+    EXPECT_TRUE(window->text(QAccessible::Description).isEmpty());
+}
+
+TEST_F(Access, TheKeyboardMenuStartsOnItsFirstEntry) {
+    QString active;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (!menu->activeAction() && ++polls < 200)
+            return;
+        if (menu->activeAction())
+            active = menu->activeAction()->text();
+        poll.stop();
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    poll.start();
+    form->MsqDepart->setFocus();
+    QTest::keyClick(form->MsqDepart, Qt::Key_Menu);
+    EXPECT_EQ(active, featureMenuEntries().first());
+
+    // Enter at once runs it.
+    QTimer enter;
+    enter.setInterval(10);
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->activeAction()) {
+            enter.stop();
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    enter.start();
+    EXPECT_EQ(windowsOpenedBy([&] { QTest::keyClick(form->MsqDepart, Qt::Key_Menu); }),
+              QStringList{QStringLiteral("Saisie du libellé date")});
+}
+
+TEST_F(Access, TheHelpSaysWhereItsTextIsAndTheInputBoxItsPromptOnce) {
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(Form2)
+                    ->text(QAccessible::Description)
+                    .contains(QStringLiteral("Tab mène au texte de l'aide")));
+    // The help text's own description does not repeat its read-only state.
+    EXPECT_FALSE(Form2->MoAide->accessibleDescription().contains(QStringLiteral("lecture")));
+
+    // The prompt is the field's label, not also its description.
+    BtnBottomDlg->setPrompt(QStringLiteral("Entrez un libellé :"));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(BtnBottomDlg->TxtSaisie);
+    const auto labels = field->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), QStringLiteral("Entrez un libellé :"));
+    EXPECT_TRUE(field->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Texte saisi"));
 }
 
 TEST_F(Access, LabelsNameTheirFieldsAndShowAnAmpersandAsTyped) {
@@ -215,28 +311,38 @@ TEST_F(Access, LabelsNameTheirFieldsAndShowAnAmpersandAsTyped) {
 }
 
 // Qt sends no accessibility event without an assistive tool (the AT-SPI
-// end-to-end test listens for them); here the tree is read as a tool would.
-TEST_F(Access, TheCountIsAStatusWithANotificationAndTheClockSaysItsTime) {
+// and Orca end-to-end tests listen for them); here the tree is read as a
+// tool would.
+TEST_F(Access, TheCountIsANotificationInAStatusBarAndTheClockIsNamedByItsTime) {
     setDates(QStringLiteral("14/12/2000"), QStringLiteral("24/12/2000"));
     form->Button1Click();
     QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(form->defil);
     EXPECT_EQ(banner->role(), QAccessible::StatusBar);
-    ASSERT_TRUE(banner->textInterface());
-    EXPECT_EQ(banner->textInterface()->text(0, banner->textInterface()->characterCount()),
-              QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
+    // The count is said by its notification only: the bar itself has a
+    // name, and no text to say it a second time.
+    EXPECT_EQ(banner->text(QAccessible::Name), QStringLiteral("Compte à rebours"));
+    EXPECT_FALSE(banner->textInterface());
+    EXPECT_TRUE(banner->text(QAccessible::Description).isEmpty());
     ASSERT_EQ(banner->childCount(), 1);
     QAccessibleInterface* news = banner->child(0);
     EXPECT_EQ(news->role(), QAccessible::Notification);
+    EXPECT_EQ(news->text(QAccessible::Name),
+              QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
     EXPECT_EQ(news->text(QAccessible::Name), MessageDefil);
     EXPECT_EQ(banner->indexOfChild(news), 0);
+    EXPECT_EQ(news->parent(), banner);
+    EXPECT_FALSE(news->state().invisible);
     // Other panels stay plain panes.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(Form2->Panel1)->role(), QAccessible::Pane);
 
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(form->AnalogClock1);
     ASSERT_TRUE(face->textInterface());
-    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 h 00"));
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("12 heures"));
+    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 heures"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Horloge analogique"));
     clock.advance(61 * 1000);
-    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 h 01"));
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("12 heures 01"));
+    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("12 heures 01"));
     clock.set(QDate(2000, 12, 14), QTime(9, 5));
-    EXPECT_EQ(face->textInterface()->text(0, 100), QStringLiteral("9 h 05"));
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("9 heures 05"));
 }

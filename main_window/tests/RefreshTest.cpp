@@ -1,7 +1,9 @@
 // The refresh: count, message, colour schemes, banner pace, invalid-date report, topmost state.
+#include "Accessible.h"
 #include "DateText.h"
 #include "MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <cctype>
 #include <string>
@@ -247,18 +249,21 @@ TEST_F(Refresh, DateFieldsTakeDigitsOnlyInTheirPlaces) {
 TEST_F(Refresh, ScreenReadersHearEveryControlAndTheWholeCountdown) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1,
-             form->RxGIFAnimator1, form->AnalogClock1, form->defil, form->Label3}) {
+             form->RxGIFAnimator1, form->AnalogClock1, form->Label3}) {
         EXPECT_FALSE(control->accessibleDescription().isEmpty())
             << control->objectName().toStdString();
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
              form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1,
-             form->RxGIFAnimator1, form->AnalogClock1})
-        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+             form->RxGIFAnimator1, form->AnalogClock1, form->defil})
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
 
-    // The banner speaks the whole message, not the rotated caption it shows.
+    // The banner's news is the whole message, not the rotated caption it
+    // shows.
     form->Timer1->trigger();
     form->Timer1->trigger();
-    EXPECT_EQ(form->defil->accessibleName(), MessageDefil);
+    EXPECT_EQ(platform::statusText(form->defil), MessageDefil);
     EXPECT_NE(form->defil->caption().left(5), MessageDefil.left(5));
 }

@@ -129,23 +129,20 @@ def focus(session, pattern):
 
 
 def find(root, role, name):
-    matches = [n for n in nodes(root) if n.getRoleName() == role and n.name == name]
+    """The one node of that role and name (a name, or a function giving the
+    names it may have)."""
+    names = name() if callable(name) else {name}
+    matches = [n for n in nodes(root) if n.getRoleName() == role and n.name in names]
     assert len(matches) == 1, (f"{len(matches)} nodes {role} {name!r} in "
                                f"{[(n.getRoleName(), n.name) for n in nodes(root)]}")
     return matches[0]
 
 
-def clock_texts():
-    """The clock's text now or a minute ago (the minute may just turn)."""
-    now = time.time()
-    return {f"{t.tm_hour} h {t.tm_min:02d}" for t in (time.localtime(now - 60),
-                                                      time.localtime(now))}
-
-
-# What each window must say: (window, role, name, expectations). Expected
-# keys: actions (exact list of the program's own, Qt's SetFocus and Press
-# aside), description (a part of it), text (exact, or a set of choices),
-# labelled_by / label_for (the name at the other end).
+# What each window must say: (window, role, name, expectations); the name
+# may be a function giving the names it may have. Expected keys: actions
+# (exact list of the program's own, Qt's SetFocus and Press aside),
+# description (a part of it), description_is (all of it), text (exact, or a
+# set of choices), labelled_by / label_for (the name at the other end).
 EXPECTED = [
     ("main", "frame", TITLE,
      {"actions": ["Modifier le titre"], "description": "Info-bulle : "}),
@@ -154,16 +151,19 @@ EXPECTED = [
     ("main", "label", "Date prévue pour la Retraite :",
      {"actions": ["Modifier le libellé"], "label_for": "Date du jour J"}),
     ("main", "text", "Date du jour J", {"labelled_by": "Date prévue pour la Retraite :"}),
-    ("main", "push button", "Actualiser", {"description": "Info-bulle : Actualiser si"}),
+    ("main", "push button", "Actualiser", {"description": "après un changement de date"}),
+    ("main", "push button", "Quitter", {"description_is": "Ferme Zolvar"}),
     ("main", "animation", "Mascotte",
      {"actions": ["Ouvrir Vevar"], "description": "Info-bulle : "}),
-    ("main", "label", "Horloge", {"text": clock_texts}),
+    ("main", "label", harness.clock_texts,
+     {"text": harness.clock_texts, "description": "Horloge"}),
+    ("main", "status bar", "Compte à rebours", {}),
     ("help", "image", "Emblème de Zolvar", {}),
     ("help", "push button", "OK", {"description": "Ferme l'aide"}),
     ("vevar", "animation", "Ver", {"description": "Le ver de Zolvar"}),
     ("vevar", "push button", "Bof !", {}),
-    ("input", "label", PROMPT, {}),
-    ("input", "text", "Texte saisi", {"description": "Entrez un libellé"}),
+    ("input", "label", PROMPT, {"label_for": "Texte saisi"}),
+    ("input", "text", "Texte saisi", {"labelled_by": PROMPT}),
 ]
 
 QT_ACTIONS = {"SetFocus", "Press", "Toggle"}
@@ -191,12 +191,15 @@ def check_window(name, root):
         if where != name:
             continue
         node = find(root, role, node_name)
-        what = f"{where}: {role} {node_name!r}"
+        what = f"{where}: {role} {node.name!r}"
         if "actions" in expect:
             own = [a for a in actions(node) if a not in QT_ACTIONS]
             assert own == expect["actions"], f"{what}: actions {actions(node)}"
         if "description" in expect:
             assert expect["description"] in node.description, \
+                f"{what}: description {node.description!r}"
+        if "description_is" in expect:
+            assert node.description == expect["description_is"], \
                 f"{what}: description {node.description!r}"
         if "text" in expect:
             wanted = expect["text"]() if callable(expect["text"]) else {expect["text"]}

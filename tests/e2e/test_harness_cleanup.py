@@ -1,6 +1,7 @@
 """The harness leaves nothing behind: a harness ended by SIGTERM (as a CI
 time-out ends it) closes its session, its folder removed; one killed outright
-takes Xvfb, openbox and zolvar with it (their parent-death signal)."""
+takes Xvfb, openbox and zolvar with it (their parent-death signal), and the
+screen reader's session (orca_session.py) its whole process group."""
 
 import os
 import signal
@@ -24,6 +25,32 @@ with harness.Session({binary!r}) as session:
 """
 
 
+# The same with Orca listening: its buses, speech server and the services
+# they started, all in one process group.
+ORCA_CHILD = r"""
+import os, sys, time
+sys.path.insert(0, {here!r})
+import harness, orca_session
+
+
+def in_group(pid, group):
+    try:
+        return os.getpgid(pid) == group
+    except OSError:
+        return False
+
+
+harness.end_cleanly_on_sigterm()
+with orca_session.OrcaSession({binary!r}) as session:
+    session.window("Zolvar !")
+    group = session.group.leader.pid
+    pids = [int(p) for p in os.listdir("/proc") if p.isdigit() and in_group(int(p), group)]
+    pids += [p.pid for p in session._helpers] + [session.app.pid]
+    print(session.folder, *pids, flush=True)
+    time.sleep(600)
+"""
+
+
 def alive(pid):
     """True while the process exists and is not a zombie waiting for its parent."""
     try:
@@ -33,8 +60,8 @@ def alive(pid):
         return False
 
 
-def start_child(binary):
-    code = CHILD.format(here=os.path.dirname(os.path.abspath(__file__)), binary=binary)
+def start_child(binary, child=CHILD):
+    code = child.format(here=os.path.dirname(os.path.abspath(__file__)), binary=binary)
     child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True,
                              preexec_fn=harness._die_with_parent)
     line = child.stdout.readline().split()
@@ -59,6 +86,21 @@ def test_sigkill_takes_every_child_with_it(binary):
     try:
         harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=10,
                            what="the session's processes to die with the harness")
+    finally:
+        for pid in pids:
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)
+        subprocess.run(["rm", "-rf", folder], check=False)
+
+
+def test_sigkill_ends_the_screen_readers_processes_too(binary):
+    child, folder, pids = start_child(binary, ORCA_CHILD)
+    assert len(pids) > 6, pids  # the buses, speech, Orca and what they started
+    child.kill()
+    child.wait(timeout=10)
+    try:
+        harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=20,
+                           what="the screen reader's processes to die with the harness")
     finally:
         for pid in pids:
             if alive(pid):

@@ -1,0 +1,155 @@
+"""What a blind user hears: Zolvar under Debian's screen reader, Orca, in
+French, judged by what Orca speaks (the SPEECH OUTPUT lines of its debug
+log, see orca_session.py), keys sent with xdotool as a user types them.
+
+At start: the count, once, and the target date in full. Then a forward Tab
+into each date field, each said with its date in full; the clock's time
+reached by flat review, the count read once there and from the status bar
+(Orca+KP_Enter twice); the Menu key's menu saying its first entry at once;
+the help window telling where its text is; coming back from the menu and the
+help without the window's description again; Enter saying the new count
+exactly once, then 15 s of silence. With an invalid stored date: the alert,
+once, and no count."""
+
+import datetime
+import re
+import time
+
+import harness
+import orca_session
+from harness import clock_texts
+
+DAYS = 1000
+TODAY = datetime.date.today()
+TARGET = (TODAY + datetime.timedelta(days=DAYS)).strftime("%d/%m/%Y")
+TITLE = "Zolvar !"
+COUNT = re.compile(r"^Nombre de jours? avant le jour J = (-?\d+) \.\.\.$")
+WINDOW_DESCRIPTION = "Compte les jours qui restent avant le jour J"
+
+
+def counts(utterances):
+    """The counts spoken among the utterances, in order."""
+    return [int(m.group(1)) for m in map(COUNT.match, utterances) if m]
+
+
+def refreshes(session, since):
+    """How many new counts the program announced since the mark. Qt waits
+    100 ms for Orca to take a key; a key of Orca's own that Orca answers
+    later reaches the program too, and KP_Enter refreshes it."""
+    shown = re.compile(r"EVENT MANAGER: object:state-changed:showing for \[notification .*\(1, 0, ")
+    return sum(bool(shown.search(line)) for line in session.speech.poll()[since:])
+
+
+def is_count(text):
+    # The day may turn while the test runs.
+    match = COUNT.match(text)
+    return bool(match) and int(match.group(1)) in (DAYS, DAYS - 1)
+
+
+def date_in_full(date):
+    """Orca says a field's text as an utterance of its own, with a full stop."""
+    return lambda text: text.rstrip(".") == date
+
+
+def say(session, keys, predicate, what):
+    """Presses keys and waits until Orca says what the predicate expects;
+    returns the mark taken before the keys."""
+    mark = session.speech.mark()
+    session.key(*keys)
+    session.wait_spoken(predicate, since=mark, what=what)
+    return mark
+
+
+@harness.with_ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
+def test_what_a_blind_user_hears(session):
+    session.window(TITLE)
+
+    # At start, once the window is on screen and active: the window, its
+    # description, the target date (where the focus is) in full, the count.
+    session.wait_spoken(is_count, what="the count at start")
+    start_end = session.speech.mark()
+    start = session.speech.utterances(0)
+    assert len(counts(start)) == 1, start
+    assert any(date_in_full(TARGET)(u) for u in start), start
+    assert not any(date_in_full(TARGET[:-1])(u) for u in start), start
+    assert sum(WINDOW_DESCRIPTION in u for u in start) == 1, start
+
+    # A forward Tab into each date field says the field and its date in
+    # full (from Aide, the last control, Tab comes back to the first).
+    say(session, ["Tab"], lambda u: u.startswith("Actualiser"), "Actualiser")
+    say(session, ["Tab"], lambda u: u.startswith("Quitter"), "Quitter")
+    say(session, ["Tab"], lambda u: u.startswith("Aide"), "Aide")
+    today = TODAY.strftime("%d/%m/%Y")
+    mark = say(session, ["Tab"], date_in_full(today), "today's date after a Tab forward")
+    assert any(u.startswith("Nous sommes le") for u in session.speech.utterances(mark))
+    say(session, ["Tab"], date_in_full(TARGET), "the target date after a Tab forward")
+
+    # Flat review, line by line from the top: the clock's time is there,
+    # and the count once on its line.
+    mark = session.wait_quiet()
+    session.key("Insert+KP_Home")
+    lines = [session.wait_spoken(lambda u: True, since=mark, what="the first line")]
+    for _ in range(8):
+        if any(t in line for line in lines for t in clock_texts()) and counts(lines):
+            break
+        mark = session.speech.mark()
+        session.key("KP_Page_Up")
+        lines.append(session.wait_spoken(lambda u: True, since=mark, what="the next line"))
+    assert any(t in line for line in lines for t in clock_texts()), lines
+    count_lines = [line for line in lines if "Nombre de jour" in line]
+    assert count_lines and all(line.count("Nombre de jour") == 1 for line in count_lines), lines
+    say(session, ["KP_Subtract"], lambda u: "balayage" in u, "the end of flat review")
+
+    # Orca+KP_Enter twice reads the status bar: the count once.
+    mark = session.wait_quiet()
+    session.key("Insert+KP_Enter", "Insert+KP_Enter")
+    session.wait_spoken(lambda u: u.startswith("Compte à rebours barre d"), since=mark,
+                        what="the status bar")
+    session.wait_spoken(is_count, since=mark, what="the count read from the status bar")
+    session.wait_quiet()
+    spoken = session.speech.utterances(mark)
+    assert len(counts(spoken)) == 1 + refreshes(session, mark), spoken
+
+    # The Menu key's menu says its first entry at once.
+    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"),
+        "the menu's first entry")
+    # Back in the window: its name, not its description again.
+    say(session, ["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
+        "the focus back in the window after the menu")
+
+    # The help window says where its text is; closing it brings back the
+    # window without its description.
+    mark = say(session, ["F1"], lambda u: "Tab mène au texte de l'aide" in u, "the help's hint")
+    session.wait_spoken(lambda u: u.startswith("OK bouton"), since=mark, what="OK")
+    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the help")
+    assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
+        session.speech.utterances(start_end)
+
+    # Enter in the date field: the new count exactly once, then nothing in
+    # 15 s (the banner scrolls, the mascot hops, the clock turns silently).
+    mark = say(session, ["Return"], is_count, "the count after Enter")
+    idle = session.wait_quiet()
+    time.sleep(15)
+    assert session.speech.utterances(idle) == [], session.speech.utterances(idle)
+    assert len(counts(session.speech.utterances(mark))) == 1, session.speech.utterances(mark)
+    assert session.running()
+
+
+@harness.with_ini("[TForm1]\r\nMsqDepart_Text=31/02/2031\r\n")
+def test_an_invalid_stored_date_is_told_as_an_alert(session):
+    session.wait_spoken(lambda u: u.startswith("31/02/2031 n'est pas une date valide"),
+                        what="the invalid date's alert")
+    alert = session.speech.utterances(0)
+    assert "alerte Zolvar." in alert, alert
+    # OK closes it; the window comes, with no count (there is none).
+    mark = say(session, ["Return"], lambda u: u.startswith(TITLE), "the main window")
+    session.window(TITLE)
+    session.wait_quiet()
+    spoken = session.speech.utterances(0)
+    assert sum(u.startswith("31/02/2031 n'est pas") for u in spoken) == 1, spoken
+    assert not counts(spoken), spoken
+    assert session.speech.utterances(mark), spoken
+
+
+if __name__ == "__main__":
+    harness.main(globals(), session_class=orca_session.OrcaSession)
