@@ -19,7 +19,7 @@ int32_t JoursAvantAnnee(int32_t year) {
     return static_cast<int32_t>(n * 1461 / 4 - n / 100 + n / 400);
 }
 
-int32_t LongueurMois(int32_t year, int32_t month) {
+int32_t daysInMonth(int32_t year, int32_t month) {
     if (month < 1 || month > 12)
         return 0;
     return JoursParMois[static_cast<size_t>(month - 1)] + (month == 2 && Bissextile(year) ? 1 : 0);
@@ -28,7 +28,7 @@ int32_t LongueurMois(int32_t year, int32_t month) {
 int32_t Quantieme(const Date& date) {
     int32_t total = JoursAvantAnnee(date.year) + date.day;
     for (int32_t i = 1; i < date.month && i <= 12; ++i)
-        total += LongueurMois(date.year, i);
+        total += daysInMonth(date.year, i);
     return total;
 }
 
@@ -50,23 +50,23 @@ std::optional<int32_t> digits(std::string_view text, size_t from, size_t count) 
 
 } // namespace
 
-std::optional<int32_t> AnneeDuTexte(std::string_view text) {
+std::optional<int32_t> yearOfText(std::string_view text) {
     return digits(text, 6, 4);
 }
 
-std::optional<Date> ConvertirTexte(std::string_view text, char separator) {
+std::optional<Date> parseDate(std::string_view text, char separator) {
     if (text.size() != 10 || text[2] != separator || text[5] != separator)
         return std::nullopt;
     const auto day = digits(text, 0, 2);
     const auto month = digits(text, 3, 2);
     const auto year = digits(text, 6, 4);
     if (!day || !month || !year || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > LongueurMois(*year, *month))
+        *day > daysInMonth(*year, *month))
         return std::nullopt;
     return Date{*year, *month, *day};
 }
 
-std::string FormaterDate(const Date& date, char separator) {
+std::string formatDate(const Date& date, char separator) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%04d", static_cast<int>(date.day), separator,
                   static_cast<int>(date.month), separator, static_cast<int>(date.year));
@@ -76,13 +76,13 @@ std::string FormaterDate(const Date& date, char separator) {
 bool DateValide(std::string_view text, char separator) {
     if (text.find('_') != std::string_view::npos)
         return false;
-    const auto year = AnneeDuTexte(text);
+    const auto year = yearOfText(text);
     if (!year || *year < 1800)
         return false;
-    const auto date = ConvertirTexte(text, separator);
+    const auto date = parseDate(text, separator);
     if (!date)
         return false;
-    return date->day <= LongueurMois(date->year, date->month);
+    return date->day <= daysInMonth(date->year, date->month);
 }
 
 } // namespace Quantiem

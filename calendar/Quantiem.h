@@ -29,14 +29,14 @@ int32_t JoursAvantAnnee(int32_t year);
 int32_t Quantieme(const Date& date);
 
 // Length of a month, February of a leap year counted as 29.
-int32_t LongueurMois(int32_t year, int32_t month);
+int32_t daysInMonth(int32_t year, int32_t month);
 
 // Reads a ten-character "dd/mm/yyyy" text (with `separator` in place of "/")
 // into a date that exists; nothing when the text names no date.
-std::optional<Date> ConvertirTexte(std::string_view text, char separator = '/');
+std::optional<Date> parseDate(std::string_view text, char separator = '/');
 
 // Writes a date as "dd/mm/yyyy" with the given separator.
-std::string FormaterDate(const Date& date, char separator = '/');
+std::string formatDate(const Date& date, char separator = '/');
 
 // True when the text of a date field is an acceptable date: no unfilled
 // position, a year of 1800 or later, and a day that exists.
@@ -44,6 +44,6 @@ bool DateValide(std::string_view text, char separator = '/');
 
 // Reads positions 7 to 10 of a date text as a number, or nothing when they
 // are not four digits.
-std::optional<int32_t> AnneeDuTexte(std::string_view text);
+std::optional<int32_t> yearOfText(std::string_view text);
 
 } // namespace Quantiem

@@ -27,7 +27,7 @@ QDate DateLancement;
 bool PremiereAide = false;
 bool PremierLibelle = false;
 bool PremierTitre = false;
-std::function<void(int)> TerminerProcessus = [](int exitCode) { QCoreApplication::exit(exitCode); };
+std::function<void(int)> endProcess = [](int exitCode) { QCoreApplication::exit(exitCode); };
 
 namespace {
 
@@ -37,12 +37,12 @@ using platform::clLime;
 using platform::clRed;
 using platform::clYellow;
 
-const QString kAujourdhui = QStringLiteral("Nous sommes le");
-const QString kAutreDate = QStringLiteral("Autre date : ");
-const QString kDateJDefaut = QStringLiteral("01/04/2001");
-const QString kPasValide = QStringLiteral(" n'est pas une date valide");
-const QString& kTitreBoites = platform::kApplicationTitle;
-const QString kBlancsDefil = QStringLiteral("     ");
+const QString kTodayCaption = QStringLiteral("Nous sommes le");
+const QString kOtherDateCaption = QStringLiteral("Autre date : ");
+const QString kDefaultTargetDate = QStringLiteral("01/04/2001");
+const QString kNotValidSuffix = QStringLiteral(" n'est pas une date valide");
+const QString& kBoxTitle = platform::kApplicationTitle;
+const QString kBannerGap = QStringLiteral("     ");
 
 // The layout's fonts: the window's, and the banner's bold one.
 constexpr int kPoliceFenetre = 13;
@@ -61,18 +61,18 @@ struct Scheme {
     int interval;
     QString mascotHint;
 };
-const Scheme kLoin{QStringLiteral("Nombre de jours avant le jour J = "),
-                   clLime,
-                   clLime,
-                   clYellow,
-                   150,
-                   QStringLiteral("Çà approche ...")};
-const Scheme kProche{QStringLiteral("Nombre de jour avant le jour J = "),
-                     clYellow,
-                     clRed,
-                     clLime,
-                     100,
-                     QStringLiteral("Youpi !!!")};
+const Scheme kFarScheme{QStringLiteral("Nombre de jours avant le jour J = "),
+                        clLime,
+                        clLime,
+                        clYellow,
+                        150,
+                        QStringLiteral("Çà approche ...")};
+const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
+                         clYellow,
+                         clRed,
+                         clLime,
+                         100,
+                         QStringLiteral("Youpi !!!")};
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -194,7 +194,7 @@ void TForm1::buildLayout() {
     // Before the first accessibility event: Qt keeps the interface it builds
     // then, and the window's own (a frame named by its title) must be it.
     platform::installAccessibleFactory();
-    setWindowTitle(TitreParDefaut());
+    setWindowTitle(defaultTitle());
     setFixedSize(370, 183);
     move(140, 145);
     setTextColor(this, clBlue);
@@ -205,12 +205,12 @@ void TForm1::buildLayout() {
     MsqDate = makeDateField(
         this, "MsqDate", {13, 30, 83, 24},
         QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
-    Label2 = makeLabel(this, "Label2", kAujourdhui, kPlaceLabel2);
-    Label3 = makeLabel(this, "Label3", LibelleParDefaut(), kPlaceLabel3);
+    Label2 = makeLabel(this, "Label2", kTodayCaption, kPlaceLabel2);
+    Label3 = makeLabel(this, "Label3", defaultLabel(), kPlaceLabel3);
     Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
     MsqDepart =
         makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
-    MsqDepart->setDateText(kDateJDefaut);
+    MsqDepart->setDateText(kDefaultTargetDate);
 
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -236,7 +236,7 @@ void TForm1::buildLayout() {
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(32000);
 
-    Label1 = makeLabel(this, "Label1", TitreParDefaut(), {24, 132, 54, 16});
+    Label1 = makeLabel(this, "Label1", defaultTitle(), {24, 132, 54, 16});
     Label1->hide();
 
     defil = new platform::Panel(this);
@@ -294,9 +294,9 @@ QString TForm1::mascotPath() {
 void TForm1::fitFonts(const QFont& face) {
     using platform::DesignText;
     // The 13-pixel texts share one height, bold or not.
-    std::vector<DesignText> texts{{kAujourdhui, kPlaceLabel2.size()},
-                                  {kAutreDate, kPlaceLabel2.size()},
-                                  {LibelleParDefaut(), kPlaceLabel3.size(), true},
+    std::vector<DesignText> texts{{kTodayCaption, kPlaceLabel2.size()},
+                                  {kOtherDateCaption, kPlaceLabel2.size()},
+                                  {defaultLabel(), kPlaceLabel3.size(), true},
                                   {Button1->text(), platform::textRoom(Button1), false, true},
                                   {Button2->text(), platform::textRoom(Button2), false, true}};
     for (const QString& date : platform::dateFieldTexts()) {
@@ -315,8 +315,8 @@ void TForm1::fitFonts(const QFont& face) {
     const QSize banner(0, defil->captionRect().height());
     const int bannerHeight =
         platform::fittingHeight(kPoliceDefil,
-                                {{kLoin.prefix + QStringLiteral("1234 ..."), banner, true},
-                                 {kProche.prefix + QStringLiteral("1 ..."), banner, true}},
+                                {{kFarScheme.prefix + QStringLiteral("1234 ..."), banner, true},
+                                 {kNearScheme.prefix + QStringLiteral("1 ..."), banner, true}},
                                 face);
     defil->setFont(platform::classicFont(bannerHeight, true, face));
 }
@@ -369,7 +369,7 @@ bool TForm1::QueryEndSession() {
 void TForm1::FormClose() {
     Timer1->setEnabled(false);
     Timer2->setEnabled(false);
-    TerminerProcessus(0);
+    endProcess(0);
 }
 
 void TForm1::Button2Click() {
@@ -379,11 +379,11 @@ void TForm1::Button2Click() {
 void TForm1::ReportInvalid(platform::MaskEdit* field) {
     auto& services = platform::services();
     services.beeper->beep();
-    services.messages->error(this, kTitreBoites, field->Text() + kPasValide);
+    services.messages->error(this, kBoxTitle, field->Text() + kNotValidSuffix);
     field->setFocus();
 }
 
-bool TForm1::DatesValides() {
+bool TForm1::datesAreValid() {
     for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
         if (!platform::dateTextValid(field->Text())) {
             ReportInvalid(field);
@@ -408,7 +408,7 @@ void TForm1::Button1Click() {
     const QDate target = *platform::parseDateText(MsqDepart->Text());
     const int32_t d = Quantiem::Quantieme({target.year(), target.month(), target.day()}) -
                       Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
-    const Scheme& scheme = d >= 2 ? kLoin : kProche;
+    const Scheme& scheme = d >= 2 ? kFarScheme : kNearScheme;
 
     MessageDefil = scheme.prefix + QString::number(d) + QStringLiteral(" ...");
     setColor(scheme.window);
@@ -430,7 +430,7 @@ void TForm1::MsqDateChange() {
     if (!platform::dateTextValid(text))
         return;
     const bool today = platform::parseDateText(text) == platform::services().clock->today();
-    Label2->setCaption(today ? kAujourdhui : kAutreDate);
+    Label2->setCaption(today ? kTodayCaption : kOtherDateCaption);
 }
 
 void TForm1::MsqDepartChange() {
@@ -458,7 +458,7 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
             if (text.contains(QLatin1Char('_')))
                 continue;
             // A year that is no number is left alone.
-            const auto year = Quantiem::AnneeDuTexte(text.toStdString());
+            const auto year = Quantiem::yearOfText(text.toStdString());
             if (year && *year < 1800)
                 field->setDateText(text.left(6) + QStringLiteral("1800"));
         }
@@ -480,8 +480,8 @@ void TForm1::Timer1Timer() {
 
     const QString origin = MsqDate->Text();
     if (platform::dateTextValid(origin) && platform::parseDateText(origin) != today &&
-        Label2->text() != kAutreDate) {
-        Label2->setCaption(kAujourdhui);
+        Label2->text() != kOtherDateCaption) {
+        Label2->setCaption(kTodayCaption);
         MsqDate->setDateText(platform::formatShortDate(today));
         if (platform::dateTextValid(MsqDepart->Text())) {
             Button1Click();
@@ -492,9 +492,9 @@ void TForm1::Timer1Timer() {
     const int length = int(MessageDefil.size());
     const int p = PositionDefil;
     QString caption;
-    caption.reserve(length + kBlancsDefil.size());
+    caption.reserve(length + kBannerGap.size());
     caption.append(QStringView(MessageDefil).mid(p));
-    caption.append(kBlancsDefil);
+    caption.append(kBannerGap);
     caption.append(QStringView(MessageDefil).left(p));
     defil->setCaption(caption);
     PositionDefil = p + 1 > length ? 0 : p + 1;

@@ -85,7 +85,7 @@ class TForm1 : public QWidget {
 
     // The date guard: reports the first invalid date field and says whether
     // the caller may go on.
-    bool DatesValides();
+    bool datesAreValid();
 
     // Window background colour as the refresh sets it.
     QColor Color() const { return color_; }
@@ -114,10 +114,10 @@ class TForm1 : public QWidget {
 
 // The design captions of the date label and of the window title, which an
 // emptied edit falls back to.
-inline QString LibelleParDefaut() {
+inline QString defaultLabel() {
     return QStringLiteral("Date prévue pour la Retraite :");
 }
-inline QString TitreParDefaut() {
+inline QString defaultTitle() {
     return QStringLiteral("Zolvar !");
 }
 
@@ -134,4 +134,4 @@ extern bool PremierTitre;
 
 // What the running program does at the end of FormClose (ends the process);
 // tests replace it.
-extern std::function<void(int exitCode)> TerminerProcessus;
+extern std::function<void(int exitCode)> endProcess;

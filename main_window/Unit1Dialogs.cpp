@@ -17,14 +17,14 @@ struct CaptionEdit {
     QString defaultText;
 };
 
-const CaptionEdit kLibelle{QStringLiteral("Saisie du libellé date"),
-                           QStringLiteral("Entrez un libellé pour la date :\n"
-                                          "(30 caractères maximum)."),
-                           30, LibelleParDefaut()};
-const CaptionEdit kTitre{QStringLiteral("Saisie du titre de la fenêtre"),
-                         QStringLiteral("Entrez un titre pour la fenêtre :\n"
-                                        "(25 caractères maximum)."),
-                         25, TitreParDefaut()};
+const CaptionEdit kLabelEdit{QStringLiteral("Saisie du libellé date"),
+                             QStringLiteral("Entrez un libellé pour la date :\n"
+                                            "(30 caractères maximum)."),
+                             30, defaultLabel()};
+const CaptionEdit kTitleEdit{QStringLiteral("Saisie du titre de la fenêtre"),
+                             QStringLiteral("Entrez un titre pour la fenêtre :\n"
+                                            "(25 caractères maximum)."),
+                             25, defaultTitle()};
 
 // Shows the input box over `oldText` and returns the text to keep: the
 // confirmed text trimmed (or the default when nothing is left), the old text
@@ -51,7 +51,7 @@ std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldTe
 
 void TForm1::BitBtn1Click() {
     PremierPlan(this, false);
-    if (!DatesValides())
+    if (!datesAreValid())
         return;
     // Built on its first opening, as the input box and Vevar: off the start-up.
     if (!Form2)
@@ -67,7 +67,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::Label3DblClick() {
     PremierPlan(this, false);
-    if (!DatesValides())
+    if (!datesAreValid())
         return;
     const QString oldText = Label3->text();
     if (!BtnBottomDlg)
@@ -76,14 +76,14 @@ void TForm1::Label3DblClick() {
         CentrerFenetre(BtnBottomDlg, this);
         PremierLibelle = false;
     }
-    if (const auto text = runInputBox(kLibelle, oldText))
+    if (const auto text = runInputBox(kLabelEdit, oldText))
         Label3->setCaption(*text);
     PremierPlan(this, true);
 }
 
 void TForm1::FormDblClick() {
     PremierPlan(this, false);
-    if (!DatesValides())
+    if (!datesAreValid())
         return;
     // The title as the user sees it; Label1 only keeps it for the settings.
     const QString oldText = windowCaption(this);
@@ -93,7 +93,7 @@ void TForm1::FormDblClick() {
         CentrerFenetre(BtnBottomDlg, this);
         PremierTitre = false;
     }
-    if (const auto text = runInputBox(kTitre, oldText)) {
+    if (const auto text = runInputBox(kTitleEdit, oldText)) {
         Label1->setCaption(*text);
         setWindowCaption(this, Label1->text());
     }

@@ -62,7 +62,7 @@ void TForm1::Timer2Timer() {
 
 void TForm1::RxGIFAnimator1DblClick() {
     PremierPlan(this, false);
-    if (!DatesValides())
+    if (!datesAreValid())
         return;
     Timer2->setEnabled(false);
     RxGIFAnimator1->setVisible(false);

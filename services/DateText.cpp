@@ -27,7 +27,7 @@ char separatorByte() {
 
 QString formatShortDate(const QDate& date) {
     return QString::fromStdString(
-        Quantiem::FormaterDate({date.year(), date.month(), date.day()}, separatorByte()));
+        Quantiem::formatDate({date.year(), date.month(), date.day()}, separatorByte()));
 }
 
 QString lowerAsciiLetters(QString text) {
@@ -45,7 +45,7 @@ QString formatHintDate(const QDateTime& moment) {
 }
 
 std::optional<QDate> parseDateText(const QString& text) {
-    const auto date = Quantiem::ConvertirTexte(text.toStdString(), separatorByte());
+    const auto date = Quantiem::parseDate(text.toStdString(), separatorByte());
     if (!date)
         return std::nullopt;
     return QDate(date->year, date->month, date->day);

@@ -57,7 +57,7 @@ struct DateCase {
 };
 
 // Failures and ctest names show the text itself, e.g.
-// "Texts/DateValideTable.Decides/invalid_31_04_2001".
+// "Texts/DateValidityTable.Decides/invalid_31_04_2001".
 void PrintTo(const DateCase& c, std::ostream* os) {
     *os << '"' << c.text << "\" " << (c.valid ? "valid" : "invalid");
 }
@@ -69,14 +69,14 @@ std::string dateCaseName(const ::testing::TestParamInfo<DateCase>& info) {
     return name + "_" + std::to_string(info.index);
 }
 
-class DateValideTable : public ::testing::TestWithParam<DateCase> {};
+class DateValidityTable : public ::testing::TestWithParam<DateCase> {};
 
-TEST_P(DateValideTable, Decides) {
+TEST_P(DateValidityTable, Decides) {
     EXPECT_EQ(DateValide(GetParam().text), GetParam().valid) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, DateValideTable,
+    Texts, DateValidityTable,
     ::testing::Values(
         DateCase{"01/04/2001", true}, DateCase{"01/01/1800", true}, DateCase{"29/02/2000", true},
         DateCase{"31/12/9999", true}, DateCase{"31/12/1799", false}, DateCase{"29/02/1900", false},
@@ -93,8 +93,8 @@ TEST(DateValide, FollowsTheLocaleSeparator) {
     EXPECT_FALSE(DateValide("01/04/2001", '.'));
 }
 
-TEST(FormaterDate, PadsDayMonthAndYear) {
-    EXPECT_EQ(FormaterDate({2001, 4, 1}), "01/04/2001");
-    EXPECT_EQ(FormaterDate({1800, 12, 9}, '.'), "09.12.1800");
-    EXPECT_EQ(ConvertirTexte("15/08/1750"), (Date{1750, 8, 15}));
+TEST(formatDate, PadsDayMonthAndYear) {
+    EXPECT_EQ(formatDate({2001, 4, 1}), "01/04/2001");
+    EXPECT_EQ(formatDate({1800, 12, 9}, '.'), "09.12.1800");
+    EXPECT_EQ(parseDate("15/08/1750"), (Date{1750, 8, 15}));
 }

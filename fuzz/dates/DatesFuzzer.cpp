@@ -60,14 +60,14 @@ void checkText(std::string_view text, char separator) {
     const bool valid = Quantiem::DateValide(text, separator);
     check(valid == oracleValid(text, separator));
 
-    const auto read = Quantiem::ConvertirTexte(text, separator);
+    const auto read = Quantiem::parseDate(text, separator);
     const auto expected = oracleDate(text, separator);
     check(read.has_value() == expected.has_value());
     if (read) {
         check(read->year == int(expected->year()) &&
               read->month == int(unsigned(expected->month())) &&
               read->day == int(unsigned(expected->day())));
-        check(Quantiem::FormaterDate(*read, separator) == text);
+        check(Quantiem::formatDate(*read, separator) == text);
         check(Quantiem::Quantieme(*read) == oracleDayNumber(*expected));
     }
 
@@ -75,12 +75,12 @@ void checkText(std::string_view text, char separator) {
     // 1800 there, day and month kept; anything else is left alone.
     if (text.find('_') != std::string_view::npos)
         return;
-    const auto year = Quantiem::AnneeDuTexte(text);
+    const auto year = Quantiem::yearOfText(text);
     if (!year || *year >= 1800)
         return;
     check(text.size() >= 10);
     const std::string corrected = std::string(text.substr(0, 6)) + "1800";
-    check(Quantiem::AnneeDuTexte(corrected) == 1800);
+    check(Quantiem::yearOfText(corrected) == 1800);
     // Valid afterwards exactly when day and month exist in 1800 (so never
     // 29/02, 1800 being no leap year).
     check(Quantiem::DateValide(corrected, separator) == oracleValid(corrected, separator));
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The refresh counts days only between two valid texts.
     if (!Quantiem::DateValide(origin) || !Quantiem::DateValide(target))
         return 0;
-    const auto from = Quantiem::ConvertirTexte(origin);
-    const auto to = Quantiem::ConvertirTexte(target);
+    const auto from = Quantiem::parseDate(origin);
+    const auto to = Quantiem::parseDate(target);
     check(from && to);
     const long days = long(Quantiem::Quantieme(*to)) - long(Quantiem::Quantieme(*from));
     const auto oracleFrom = *oracleDate(origin, '/');

@@ -23,7 +23,7 @@ class FreshMainWindow : public fakes::PlatformFixture {
         fakes::PlatformFixture::SetUp();
         clock.set(QDate(2000, 12, 14), QTime(12, 0));
         exitCodes.clear();
-        TerminerProcessus = [this](int code) { exitCodes.push_back(code); };
+        endProcess = [this](int code) { exitCodes.push_back(code); };
         MessageDefil.clear();
         PositionDefil = 0;
         iniPath = dir.filePath(QStringLiteral("zolvar.ini"));
