@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "Fakes.h"
 #include "IniKeys.h"
+#include "LockHolder.h"
 #include "MaskEdit.h"
 #include "TempFolder.h"
 
@@ -393,21 +394,8 @@ TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
     const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
     writeFile(before);
     storage->RestoreFormPlacement();
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        char byte = 0;
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
-            ::read(release[0], &byte, 1) != 1)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    LockHolder holder(path);
+    ASSERT_TRUE(holder.holding());
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
@@ -415,9 +403,7 @@ TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
     const auto closed = Clock::now();
     storage->SaveAtDestruction();
     const auto ended = Clock::now();
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
+    holder.release();
 
     EXPECT_GE(closed - started, ini::LockWait);
     EXPECT_LT(closed - started, ini::LockWait + std::chrono::seconds(1));

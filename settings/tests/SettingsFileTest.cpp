@@ -3,6 +3,7 @@
 // the size bound used, concurrent writers serialised, a lock held elsewhere
 // waited for only so long, dead writers' leftovers removed.
 #include "IniKeys.h"
+#include "LockHolder.h"
 #include "TempFolder.h"
 
 #include <chrono>
@@ -320,21 +321,8 @@ TEST(SettingsFileConcurrency, ALockHeldElsewhereIsWaitedForOnlySoLong) {
     const std::string path = folder.file("zolvar.ini");
     const std::string before = "[S]\r\nk=1\r\n";
     TempFolder::write(path, before);
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        char byte = 0;
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
-            ::read(release[0], &byte, 1) != 1)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    LockHolder holder(path);
+    ASSERT_TRUE(holder.holding());
 
     const auto edit = [](ini::Profile& profile) { profile.set("S", "k", "2"); };
     for (const auto wait : {std::chrono::milliseconds(300), std::chrono::milliseconds(0)}) {
@@ -346,9 +334,7 @@ TEST(SettingsFileConcurrency, ALockHeldElsewhereIsWaitedForOnlySoLong) {
         EXPECT_LT(took, wait + std::chrono::milliseconds(500));
         EXPECT_EQ(TempFolder::read(path), before);
     }
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
+    holder.release();
     EXPECT_EQ(ini::ProfileFile(path).update(edit), ini::UpdateStatus::Written);
     EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
 }
@@ -364,21 +350,8 @@ TEST(SettingsFileTemporaries, OnlyThoseOfDeadWritersAreRemoved) {
     // A living writer holds its temporary file locked.
     const std::string living = folder.file(".zolvar.ini.tmp999-1");
     TempFolder::write(living, "x");
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        const int fd = ::open(living.c_str(), O_RDONLY);
-        char byte = 0;
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
-            ::read(release[0], &byte, 1) != 1)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    LockHolder writer(living);
+    ASSERT_TRUE(writer.holding());
 
     ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "k", "v"));
     std::vector<std::string> left = temporaries(folder.path());
@@ -386,9 +359,7 @@ TEST(SettingsFileTemporaries, OnlyThoseOfDeadWritersAreRemoved) {
     EXPECT_EQ(left, (std::vector<std::string>{".other.ini.tmp1-1", ".zolvar.ini.tmp999-1",
                                               ".zolvar.ini.tmpfoo", "zolvar.ini.tmp1"}));
 
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(writer, &status, 0);
+    writer.release();
     ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "k", "w"));
     EXPECT_FALSE(std::filesystem::exists(living));
 }

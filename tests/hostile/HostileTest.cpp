@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "DateText.h"
 #include "IniFile.h"
+#include "LockHolder.h"
 #include "MainWindowFixture.h"
 #include "Unit3.h"
 
@@ -311,29 +312,14 @@ TEST_F(Hostile, ALockHeldByAnotherProcessDelaysTheEndOnce) {
     const std::string before = "[TForm1]\r\nLabel1_Caption=Verrou\r\n";
     writeBytes(iniPath, before);
     start(iniPath);
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const int fd = ::open(QFile::encodeName(iniPath).constData(), O_RDONLY);
-        char byte = 0;
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "x", 1) != 1 ||
-            ::read(release[0], &byte, 1) != 1)
-            ::_exit(1);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    LockHolder holder(std::string(QFile::encodeName(iniPath).constData()));
+    ASSERT_TRUE(holder.holding());
 
     const auto started = std::chrono::steady_clock::now();
     form->Button2Click();
     closeWindow();
     const auto took = std::chrono::steady_clock::now() - started;
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
+    holder.release();
 
     EXPECT_LT(took, ini::LockWait + std::chrono::seconds(1));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
