@@ -79,33 +79,32 @@ def test_sigterm_ends_every_child_and_removes_the_folder(binary):
     assert not os.path.exists(folder)
 
 
-def test_sigkill_takes_every_child_with_it(binary):
-    child, folder, pids = start_child(binary)
+def kill_and_expect_gone(child, folder, pids, timeout, what):
+    """Kills the harness outright and waits for every process it started to
+    die with it; whatever survives is killed here so the test leaves none."""
     child.kill()
     child.wait(timeout=10)
     try:
-        harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=10,
-                           what="the session's processes to die with the harness")
+        harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=timeout,
+                           what=what)
     finally:
         for pid in pids:
             if alive(pid):
                 os.kill(pid, signal.SIGKILL)
         subprocess.run(["rm", "-rf", folder], check=False)
+
+
+def test_sigkill_takes_every_child_with_it(binary):
+    child, folder, pids = start_child(binary)
+    kill_and_expect_gone(child, folder, pids, 10,
+                         "the session's processes to die with the harness")
 
 
 def test_sigkill_ends_the_screen_readers_processes_too(binary):
     child, folder, pids = start_child(binary, ORCA_CHILD)
     assert len(pids) > 6, pids  # the buses, speech, Orca and what they started
-    child.kill()
-    child.wait(timeout=10)
-    try:
-        harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=20,
-                           what="the screen reader's processes to die with the harness")
-    finally:
-        for pid in pids:
-            if alive(pid):
-                os.kill(pid, signal.SIGKILL)
-        subprocess.run(["rm", "-rf", folder], check=False)
+    kill_and_expect_gone(child, folder, pids, 20,
+                         "the screen reader's processes to die with the harness")
 
 
 if __name__ == "__main__":
