@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
 
     auto* form1 = new TForm1;
-    QApplication::setApplicationName(platform::kApplicationTitle);
+    QApplication::setApplicationName(services::kApplicationTitle);
     // The worm in the taskbar and window switcher, matched to zolvar.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
     QApplication::setWindowIcon(wormIcon());

@@ -22,7 +22,7 @@
 namespace {
 
 // What nobody may see once the session ends without the user being asked.
-class SilentMessageBoxes final : public platform::MessageBoxes {
+class SilentMessageBoxes final : public services::MessageBoxes {
   public:
     void error(QWidget*, const QString&, const QString&) override {}
 };
@@ -245,7 +245,7 @@ void SessionClient::askThenEnd() {
 }
 
 void SessionClient::silenceBoxes(bool on) {
-    auto& services = platform::services();
+    auto& services = services::current();
     if (on && !silenced_) {
         boxes_ = services.messages;
         services.messages = &silentBoxes;

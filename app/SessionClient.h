@@ -47,5 +47,5 @@ class SessionClient : public QObject {
     QString clientId_;
     bool dying_ = false;
     bool silenced_ = false;
-    platform::MessageBoxes* boxes_ = nullptr;
+    services::MessageBoxes* boxes_ = nullptr;
 };

@@ -14,13 +14,13 @@
 
 namespace {
 
-class FixedClock final : public platform::Clock {
+class FixedClock final : public services::Clock {
   public:
     QDateTime now() const override { return QDateTime(QDate(2000, 12, 14), QTime(12, 0)); }
 };
 
 // No real timer runs: the benchmark delivers the ticks itself.
-class NoTimers final : public platform::TimerStarter {
+class NoTimers final : public services::TimerStarter {
   public:
     void start(QTimer&, int) override {}
     void ticked(QTimer&) override {}
@@ -109,8 +109,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    platform::services().clock = &fixedClock;
-    platform::services().timers = &noTimers;
+    services::current().clock = &fixedClock;
+    services::current().timers = &noTimers;
     form = std::make_unique<TForm1>();
     form->MsqDate->setDateText(QStringLiteral("14/12/2000"));
     form->Button1Click();

@@ -1,4 +1,4 @@
-// The settings file of 20,000 lines, near the size bound (ini::MaxFileSize):
+// The settings file of 20,000 lines, near the size bound (inifile::MaxFileSize):
 // what a start-up (one read, one parse, the thirteen look-ups of a restore)
 // and a close (one locked update with the ten keys, one replacement) cost.
 #include "IniFile.h"
@@ -48,7 +48,7 @@ class LargeFile {
 void StartupRead(benchmark::State& state) {
     const LargeFile file(int(state.range(0)));
     for (auto _ : state) {
-        const ini::Profile profile(ini::ProfileFile(file.path()).load().text);
+        const inifile::Profile profile(inifile::ProfileFile(file.path()).load().text);
         // Flags, ShowCmd, both pairs of placement keys, the three texts.
         for (const char* key : SavedKeys)
             benchmark::DoNotOptimize(profile.read("TForm1", key));
@@ -61,7 +61,7 @@ void CloseSave(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         ++round;
-        ini::ProfileFile(file.path()).update([round](ini::Profile& profile) {
+        inifile::ProfileFile(file.path()).update([round](inifile::Profile& profile) {
             for (const char* key : SavedKeys)
                 profile.set("TForm1", key, std::to_string(round));
         });

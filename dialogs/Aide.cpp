@@ -19,8 +19,6 @@
 #include <QStyle>
 #include <QtMath>
 
-QPointer<TForm2> Form2;
-
 namespace {
 
 constexpr int kPolice = 13;
@@ -41,7 +39,7 @@ QString readHelpText(const QString& path) {
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
-    platform::showTitleBarOnly(this);
+    widgets::showTitleBarOnly(this);
     setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
     setFixedSize(277, 273);
     move(281, 136);
@@ -50,11 +48,11 @@ TForm2::TForm2(QWidget* parent)
     palette.setColor(QPalette::ButtonText, Qt::black);
     setPalette(palette);
 
-    Panel1 = new platform::Panel(this);
+    Panel1 = new widgets::Panel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 235, 277, 38);
     Panel1->setColor(palette.color(QPalette::Button));
-    Panel1->setBevels(platform::BevelStyle::Raised, platform::BevelStyle::None);
+    Panel1->setBevels(widgets::BevelStyle::Raised, widgets::BevelStyle::None);
 
     MoAide = new QPlainTextEdit(this);
     MoAide->setObjectName(QStringLiteral("MoAide"));
@@ -65,8 +63,8 @@ TForm2::TForm2(QWidget* parent)
     MoAide->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MoAide->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette memo = MoAide->palette();
-    memo.setColor(QPalette::Base, platform::clYellow);
-    memo.setColor(QPalette::Text, platform::clBlue);
+    memo.setColor(QPalette::Base, widgets::clYellow);
+    memo.setColor(QPalette::Text, widgets::clBlue);
     MoAide->setPalette(memo);
     MoAide->setPlainText(readHelpText(helpTextPath()));
 
@@ -104,7 +102,7 @@ TForm2::TForm2(QWidget* parent)
     Image1->setAccessibleName(QStringLiteral("Emblème de Zolvar"));
 
     // Key preview: the window sees the keys of all its controls first.
-    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+    new widgets::KeyPreview(this, [this](QKeyEvent* key) {
         const bool wasVisible = isVisible();
         FormKeyDown(key->key(), key->modifiers());
         // Once the window has closed the key has nothing left to do.
@@ -119,15 +117,14 @@ void TForm2::fitFonts(const QFont& face) {
                           MoAide->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                        MoAide->verticalScrollBar()) -
                           2 * qCeil(MoAide->document()->documentMargin()) - 1;
-    std::vector<platform::DesignText> texts{
-        {BtnOk->text(), platform::textRoom(BtnOk), false, true}};
+    std::vector<widgets::DesignText> texts{{BtnOk->text(), widgets::textRoom(BtnOk), false, true}};
     // The memo shows an "&" as it is.
     const QString text = MoAide->toPlainText().replace(QLatin1Char('&'), QStringLiteral("&&"));
     for (const QString& line : text.split(QLatin1Char('\n')))
         texts.push_back({line, {lineWidth, 0}});
-    const int height = platform::fittingHeight(kPolice, texts, face);
-    setFont(platform::classicFont(height, false, face));
-    MoAide->setFont(platform::classicFont(height, false, face));
+    const int height = widgets::fittingHeight(kPolice, texts, face);
+    setFont(widgets::classicFont(height, false, face));
+    MoAide->setFont(widgets::classicFont(height, false, face));
 }
 
 QString TForm2::helpTextPath() {
@@ -156,7 +153,7 @@ void TForm2::reject() {
 }
 
 void TForm2::done(int result) {
-    platform::hideDialog(this, result);
+    widgets::hideDialog(this, result);
 }
 
 void TForm2::showEvent(QShowEvent* event) {

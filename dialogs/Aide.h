@@ -6,7 +6,6 @@
 #include "Fonts.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
 class QPlainTextEdit;
@@ -18,7 +17,7 @@ class TForm2 : public QDialog {
   public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    platform::Panel* Panel1;
+    widgets::Panel* Panel1;
     QPlainTextEdit* MoAide;
     QPushButton* BtnOk;
     QLabel* Image1;
@@ -31,7 +30,7 @@ class TForm2 : public QDialog {
     // Gives the window and its text `face` at the height at which each line
     // of the help stays one line and the button's text fits (the system's
     // sans-serif by default).
-    void fitFonts(const QFont& face = platform::classicFace());
+    void fitFonts(const QFont& face = widgets::classicFace());
 
     // Where the help text and the picture are read from.
     static QString helpTextPath();
@@ -45,6 +44,3 @@ class TForm2 : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
 };
-
-// The one window of the program, made by the main block; null once deleted.
-extern QPointer<TForm2> Form2;

@@ -3,7 +3,7 @@
 
 #include "Accessible.h"
 #include "Colours.h"
-#include "Cp1252.h"
+#include "FormStorage.h"
 #include "KeyPreview.h"
 #include "TitleBar.h"
 
@@ -11,11 +11,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 #include <QWindow>
-
-QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 namespace {
 
@@ -24,10 +23,6 @@ constexpr int kPolice = 11;
 constexpr int kBevelWidth = 2;
 
 } // namespace
-
-bool storableCharacter(QChar c) {
-    return cp1252::storable(c.unicode());
-}
 
 // Judges every change of the field's text against the last accepted one.
 class LimitedLineEditValidator final : public QValidator {
@@ -56,7 +51,7 @@ class LimitedLineEditValidator final : public QValidator {
 
 LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     // Read in full by screen readers (see LineEditAccessible).
-    platform::installAccessibleFactory();
+    widgets::installAccessibleFactory();
     setValidator(new LimitedLineEditValidator(this, limit_, accepted_, history_));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         accepted_ = text;
@@ -90,7 +85,7 @@ std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QSt
     const qsizetype room = limit - prefix - suffix;
     QString inserted;
     for (qsizetype i = prefix; i < next.size() - suffix && inserted.size() < room; ++i)
-        if (storableCharacter(next.at(i)))
+        if (settings::storableCharacter(next.at(i)))
             inserted += next.at(i);
     if (inserted.isEmpty())
         return std::nullopt;
@@ -115,7 +110,7 @@ bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& ne
     if (next.size() > limit)
         return false;
     for (qsizetype i = prefix; i < prefix + inserted; ++i)
-        if (!storableCharacter(next.at(i)))
+        if (!settings::storableCharacter(next.at(i)))
             return false;
     return true;
 }
@@ -123,18 +118,18 @@ bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& ne
 TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
-    platform::showTitleBarOnly(this);
+    widgets::showTitleBarOnly(this);
     setWindowCaption(this, QStringLiteral("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
     QPalette palette = this->palette();
-    using platform::clBlue;
+    using widgets::clBlue;
     palette.setColor(QPalette::WindowText, clBlue);
     palette.setColor(QPalette::ButtonText, clBlue);
     palette.setColor(QPalette::Text, clBlue);
     setPalette(palette);
 
-    Bevel1 = new platform::Bevel(this);
+    Bevel1 = new widgets::Bevel(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(8, 7, 300, 80);
 
@@ -166,7 +161,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     setTabOrder(BtAnnul, TxtSaisie);
     // The letters of "&OK" and "&Annuler" work alone while a button has the
     // focus.
-    new platform::KeyPreview(this);
+    new widgets::KeyPreview(this);
 
     // For screen readers, in French like the rest of the window.
     BtOK->setAccessibleName(QStringLiteral("OK"));
@@ -193,12 +188,12 @@ void TBtnBottomDlg::fitFonts(const QFont& face) {
     QString prompt = LblSaisie->text();
     prompt.replace(QLatin1Char('&'), QStringLiteral("&&"));
     const int height =
-        platform::fittingHeight(kPolice,
-                                {{prompt, promptRoom},
-                                 {BtOK->text(), platform::textRoom(BtOK), false, true},
-                                 {BtAnnul->text(), platform::textRoom(BtAnnul), false, true}},
-                                face);
-    setFont(platform::classicFont(height, false, face));
+        widgets::fittingHeight(kPolice,
+                               {{prompt, promptRoom},
+                                {BtOK->text(), widgets::textRoom(BtOK), false, true},
+                                {BtAnnul->text(), widgets::textRoom(BtAnnul), false, true}},
+                               face);
+    setFont(widgets::classicFont(height, false, face));
     LblSaisie->adjustSize();
 }
 
@@ -217,7 +212,7 @@ void TBtnBottomDlg::reject() {
 }
 
 void TBtnBottomDlg::done(int result) {
-    platform::hideDialog(this, result);
+    widgets::hideDialog(this, result);
 }
 
 bool TBtnBottomDlg::event(QEvent* event) {
@@ -251,7 +246,7 @@ bool frameKnown(const QWidget* window) {
 // it, else as Qt knows it while on screen; failing that, the main window's
 // stands in.
 QMargins frameOf(QWidget* window, const QWidget* mainWindow) {
-    if (const std::optional<QMargins> own = platform::titleBarFrame(window))
+    if (const std::optional<QMargins> own = widgets::titleBarFrame(window))
         return *own;
     if (frameKnown(window))
         return marginsBetween(window->frameGeometry(), window->geometry());
@@ -284,7 +279,7 @@ class RecentreOnceFramed final : public QObject {
                            event->type() == QEvent::WindowActivate;
         if (!check || !exposed_ || !main_)
             return false;
-        if (const std::optional<QMargins> frame = platform::titleBarFrame(window_);
+        if (const std::optional<QMargins> frame = widgets::titleBarFrame(window_);
             frame && *frame != assumed_)
             CentrerFenetre(window_, main_); // which ends this one
         return false;
@@ -317,7 +312,7 @@ void CentrerFenetre(QWidget* window, const QWidget* mainWindow) {
     window->move(left + shift.x(), window->pos().y());
     const int top = main.top() + (main.height() - own.height()) / 2;
     window->move(left + shift.x(), top + shift.y());
-    platform::titleBarWindowPlaced(window);
+    widgets::titleBarWindowPlaced(window);
     for (QObject* child : window->children())
         if (auto* pending = dynamic_cast<RecentreOnceFramed*>(child))
             pending->deleteLater();

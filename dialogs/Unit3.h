@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSet>
 #include <optional>
 
@@ -60,19 +59,16 @@ class LimitedLineEdit : public QLineEdit {
     QSet<QString> history_;
 };
 
-// Whether the settings file can hold this character (Windows-1252).
-bool storableCharacter(QChar c);
-
-using platform::setWindowCaption;
-using platform::trimBlanks;
-using platform::windowCaption;
+using services::trimBlanks;
+using widgets::setWindowCaption;
+using widgets::windowCaption;
 
 class TBtnBottomDlg : public QDialog {
     Q_OBJECT
   public:
     explicit TBtnBottomDlg(QWidget* parent = nullptr);
 
-    platform::Bevel* Bevel1;
+    widgets::Bevel* Bevel1;
     QPushButton* BtOK;
     QPushButton* BtAnnul;
     LimitedLineEdit* TxtSaisie;
@@ -88,7 +84,7 @@ class TBtnBottomDlg : public QDialog {
     // Gives the box `face` at the height at which the prompt fits between
     // the frame and the field, and the buttons' texts fit the buttons (the
     // system's sans-serif by default).
-    void fitFonts(const QFont& face = platform::classicFace());
+    void fitFonts(const QFont& face = widgets::classicFace());
 
     // Every way of closing the box other than OK gives Cancel.
     void accept() override;
@@ -102,11 +98,8 @@ class TBtnBottomDlg : public QDialog {
 
   private:
     bool activatedSinceShow_ = false;
-    QFont face_ = platform::classicFace();
+    QFont face_ = widgets::classicFace();
 };
-
-// The one window of the program, made by the main block; null once deleted.
-extern QPointer<TBtnBottomDlg> BtnBottomDlg;
 
 // Places `window` over the centre of `mainWindow` (outer frames, screen
 // coordinates, halves truncated toward zero, no clamping). Never fails.

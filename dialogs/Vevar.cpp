@@ -8,18 +8,16 @@
 
 #include <QKeyEvent>
 
-QPointer<TForm4> Form4;
-
 namespace {
 
-using platform::clAqua;
-using platform::clBlue;
-using platform::clYellow;
+using widgets::clAqua;
+using widgets::clBlue;
+using widgets::clYellow;
 
 constexpr int kPolice = 13;
 
-platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
-    auto* shape = new platform::Shape(parent);
+widgets::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
+    auto* shape = new widgets::Shape(parent);
     shape->setObjectName(QLatin1String(name));
     shape->setGeometry(place);
     shape->setBrushColor(clYellow);
@@ -31,7 +29,7 @@ platform::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form4"));
-    platform::showTitleBarOnly(this);
+    widgets::showTitleBarOnly(this);
     setWindowTitle(QStringLiteral("Vevar"));
     setFixedSize(145, 87);
     move(435, 218);
@@ -56,7 +54,7 @@ TForm4::TForm4(QWidget* parent)
     Label1->setPalette(labelPalette);
     Label1->setAutoFillBackground(true);
 
-    RxGIFAnimator1 = new platform::GifAnimator(this);
+    RxGIFAnimator1 = new widgets::GifAnimator(this);
     RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
     RxGIFAnimator1->setGeometry(9, 26, 22, 33);
     // The same picture as the main window's mascot.
@@ -80,7 +78,7 @@ TForm4::TForm4(QWidget* parent)
     fitFonts();
 
     // Key preview: the window sees key presses before its button.
-    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+    new widgets::KeyPreview(this, [this](QKeyEvent* key) {
         FormKeyDown(key->key(), key->modifiers());
         return key->key() == Qt::Key_Escape;
     });
@@ -96,11 +94,11 @@ TForm4::TForm4(QWidget* parent)
 
 void TForm4::fitFonts(const QFont& face) {
     const int height =
-        platform::fittingHeight(kPolice,
-                                {{Label1->text(), Label1->size(), false, true},
-                                 {BitBtn1->text(), platform::textRoom(BitBtn1), false, true}},
-                                face);
-    setFont(platform::classicFont(height, false, face));
+        widgets::fittingHeight(kPolice,
+                               {{Label1->text(), Label1->size(), false, true},
+                                {BitBtn1->text(), widgets::textRoom(BitBtn1), false, true}},
+                               face);
+    setFont(widgets::classicFont(height, false, face));
 }
 
 void TForm4::FormClose() {
@@ -114,5 +112,5 @@ void TForm4::FormKeyDown(int key, Qt::KeyboardModifiers) {
 
 void TForm4::done(int result) {
     FormClose();
-    platform::hideDialog(this, result);
+    widgets::hideDialog(this, result);
 }

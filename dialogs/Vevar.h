@@ -8,7 +8,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 
 class TForm4 : public QDialog {
@@ -17,12 +16,12 @@ class TForm4 : public QDialog {
     explicit TForm4(QWidget* parent = nullptr);
 
     // Controls, in the order they are drawn (later ones over earlier ones).
-    platform::Shape* Shape1;
+    widgets::Shape* Shape1;
     QLabel* Label1;
-    platform::GifAnimator* RxGIFAnimator1;
-    platform::Shape* Shape2;
-    platform::Shape* Shape3;
-    platform::Shape* Shape4;
+    widgets::GifAnimator* RxGIFAnimator1;
+    widgets::Shape* Shape2;
+    widgets::Shape* Shape3;
+    widgets::Shape* Shape4;
     QPushButton* BitBtn1;
 
     // Handlers.
@@ -31,11 +30,8 @@ class TForm4 : public QDialog {
 
     // Gives the window `face` at the height at which the bubble's text and
     // the button's fit their boxes (the system's sans-serif by default).
-    void fitFonts(const QFont& face = platform::classicFace());
+    void fitFonts(const QFont& face = widgets::classicFace());
 
     // Every way of closing (button, Escape, window manager) ends here.
     void done(int result) override;
 };
-
-// The one window of the program, made by the main block; null once deleted.
-extern QPointer<TForm4> Form4;

@@ -21,6 +21,9 @@
 #include <QPixmap>
 
 QPointer<TForm1> Form1;
+QPointer<TForm2> Form2;
+QPointer<TBtnBottomDlg> BtnBottomDlg;
+QPointer<TForm4> Form4;
 QString MessageDefil;
 int PositionDefil = 0;
 QDate DateLancement;
@@ -31,17 +34,17 @@ std::function<void(int)> endProcess = [](int exitCode) { QCoreApplication::exit(
 
 namespace {
 
-using platform::clBlack;
-using platform::clBlue;
-using platform::clLime;
-using platform::clRed;
-using platform::clYellow;
+using widgets::clBlack;
+using widgets::clBlue;
+using widgets::clLime;
+using widgets::clRed;
+using widgets::clYellow;
 
 const QString kTodayCaption = QStringLiteral("Nous sommes le");
 const QString kOtherDateCaption = QStringLiteral("Autre date : ");
 const QString kDefaultTargetDate = QStringLiteral("01/04/2001");
 const QString kNotValidSuffix = QStringLiteral(" n'est pas une date valide");
-const QString& kBoxTitle = platform::kApplicationTitle;
+const QString& kBoxTitle = services::kApplicationTitle;
 const QString kBannerGap = QStringLiteral("     ");
 
 // The layout's fonts: the window's, and the banner's bold one.
@@ -82,8 +85,8 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-platform::Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* label = new platform::Label(QString(), parent);
+widgets::Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
+    auto* label = new widgets::Label(QString(), parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setCaption(caption);
@@ -102,9 +105,9 @@ Button* makeButton(QWidget* parent, const char* name, const QString& caption, QR
     return button;
 }
 
-platform::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place,
-                                  const QString& hint) {
-    auto* field = new platform::MaskEdit(parent);
+widgets::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place,
+                                 const QString& hint) {
+    auto* field = new widgets::MaskEdit(parent);
     field->setObjectName(QLatin1String(name));
     field->setGeometry(place);
     field->setToolTip(hint);
@@ -162,7 +165,7 @@ void describeForScreenReaders(TForm1* form) {
         "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
     // Named by the time it shows (AnalogClock::spokenTime).
     form->AnalogClock1->setAccessibleDescription(QStringLiteral("Horloge analogique"));
-    // The count itself is its notification's (platform::announceStatus).
+    // The count itself is its notification's (widgets::announceStatus).
     form->defil->setAccessibleName(QStringLiteral("Compte à rebours"));
     form->Label1->setAccessibleName(QStringLiteral("Titre de la fenêtre"));
 }
@@ -173,7 +176,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     buildLayout();
 
-    FormStorage1 = new FormStorage(this, QStringLiteral("TForm1"));
+    FormStorage1 = new settings::FormStorage(this, QStringLiteral("TForm1"));
     FormStorage1->StoredProps = {QStringLiteral("MsqDepart.Text"), QStringLiteral("Label3.Caption"),
                                  QStringLiteral("Label1.Caption")};
     FormStorage1->OnRestorePlacement = [this] { FormStorage1RestorePlacement(); };
@@ -193,7 +196,7 @@ TForm1::~TForm1() {
 void TForm1::buildLayout() {
     // Before the first accessibility event: Qt keeps the interface it builds
     // then, and the window's own (a frame named by its title) must be it.
-    platform::installAccessibleFactory();
+    widgets::installAccessibleFactory();
     setWindowTitle(defaultTitle());
     setFixedSize(370, 183);
     move(140, 145);
@@ -212,7 +215,7 @@ void TForm1::buildLayout() {
         makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
     MsqDepart->setDateText(kDefaultTargetDate);
 
-    Timer1 = new platform::Timer(this);
+    Timer1 = new services::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(150);
 
@@ -221,32 +224,32 @@ void TForm1::buildLayout() {
         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
     Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
                          QStringLiteral("Quitter"));
-    BitBtn1 = makeButton<platform::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
-                                                 QStringLiteral("Aide"));
+    BitBtn1 = makeButton<widgets::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
+                                                QStringLiteral("Aide"));
     BitBtn1->setIcon(sharpIcon(resources::kHelpButton));
     BitBtn1->setIconSize(QSize(16, 13));
 
-    RxGIFAnimator1 = new platform::GifAnimator(this);
+    RxGIFAnimator1 = new widgets::GifAnimator(this);
     RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
     RxGIFAnimator1->setGeometry(331, 50, 22, 33);
     RxGIFAnimator1->load(mascotPath());
     RxGIFAnimator1->setToolTip(QStringLiteral("Çà approche ..."));
 
-    Timer2 = new platform::Timer(this);
+    Timer2 = new services::Timer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(32000);
 
     Label1 = makeLabel(this, "Label1", defaultTitle(), {24, 132, 54, 16});
     Label1->hide();
 
-    defil = new platform::Panel(this);
+    defil = new widgets::Panel(this);
     defil->setObjectName(QStringLiteral("defil"));
     defil->setGeometry(15, 129, 340, 30);
     defil->setColor(clBlack);
-    defil->setBevels(platform::BevelStyle::Lowered, platform::BevelStyle::Lowered);
+    defil->setBevels(widgets::BevelStyle::Lowered, widgets::BevelStyle::Lowered);
     defil->setCaptionColor(clLime);
 
-    AnalogClock1 = new platform::AnalogClock(this);
+    AnalogClock1 = new widgets::AnalogClock(this);
     AnalogClock1->setObjectName(QStringLiteral("AnalogClock1"));
     AnalogClock1->setGeometry(257, 36, 60, 60);
     AnalogClock1->setBackgroundColor(clYellow);
@@ -278,7 +281,7 @@ void TForm1::buildLayout() {
     RxGIFAnimator1->OnDblClick = [this] { RxGIFAnimator1DblClick(); };
     Label3->installEventFilter(this);
     // Key preview: the window sees every key before the focused control.
-    new platform::KeyPreview(this, [this](QKeyEvent* key) {
+    new widgets::KeyPreview(this, [this](QKeyEvent* key) {
         FormKeyDown(key->key(), key->modifiers());
         // F1 has run the help modally: the focus may have left the window
         // meanwhile, and the key's way up to it must not count as a second
@@ -292,33 +295,33 @@ QString TForm1::mascotPath() {
 }
 
 void TForm1::fitFonts(const QFont& face) {
-    using platform::DesignText;
+    using widgets::DesignText;
     // The 13-pixel texts share one height, bold or not.
     std::vector<DesignText> texts{{kTodayCaption, kPlaceLabel2.size()},
                                   {kOtherDateCaption, kPlaceLabel2.size()},
                                   {defaultLabel(), kPlaceLabel3.size(), true},
-                                  {Button1->text(), platform::textRoom(Button1), false, true},
-                                  {Button2->text(), platform::textRoom(Button2), false, true}};
-    for (const QString& date : platform::dateFieldTexts()) {
-        texts.push_back({date, platform::textRoom(MsqDate)});
-        texts.push_back({date, platform::textRoom(MsqDepart), true});
+                                  {Button1->text(), widgets::textRoom(Button1), false, true},
+                                  {Button2->text(), widgets::textRoom(Button2), false, true}};
+    for (const QString& date : widgets::dateFieldTexts()) {
+        texts.push_back({date, widgets::textRoom(MsqDate)});
+        texts.push_back({date, widgets::textRoom(MsqDepart), true});
     }
-    const int height = platform::fittingHeight(kPoliceFenetre, texts, face);
-    setFont(platform::classicFont(height, false, face));
-    Label3->setFont(platform::classicFont(height, true, face));
-    MsqDepart->setFont(platform::classicFont(height, true, face));
+    const int height = widgets::fittingHeight(kPoliceFenetre, texts, face);
+    setFont(widgets::classicFont(height, false, face));
+    Label3->setFont(widgets::classicFont(height, true, face));
+    MsqDepart->setFont(widgets::classicFont(height, true, face));
     // The labels size themselves to their captions again.
-    for (platform::Label* label : {Label1, Label2, Label3})
+    for (widgets::Label* label : {Label1, Label2, Label3})
         label->setCaption(label->text());
 
     // The banner scrolls its text through: only its height has to fit.
     const QSize banner(0, defil->captionRect().height());
     const int bannerHeight =
-        platform::fittingHeight(kPoliceDefil,
-                                {{kFarScheme.prefix + QStringLiteral("1234 ..."), banner, true},
-                                 {kNearScheme.prefix + QStringLiteral("1 ..."), banner, true}},
-                                face);
-    defil->setFont(platform::classicFont(bannerHeight, true, face));
+        widgets::fittingHeight(kPoliceDefil,
+                               {{kFarScheme.prefix + QStringLiteral("1234 ..."), banner, true},
+                                {kNearScheme.prefix + QStringLiteral("1 ..."), banner, true}},
+                               face);
+    defil->setFont(widgets::classicFont(bannerHeight, true, face));
 }
 
 void TForm1::setColor(const QColor& color) {
@@ -329,19 +332,19 @@ void TForm1::setColor(const QColor& color) {
 }
 
 void TForm1::FormCreate() {
-    const auto& clock = *platform::services().clock;
+    const auto& clock = *services::current().clock;
     hintDay_ = clock.today();
     FormStorage1->IniFileName = settings::settingsFilePath();
     DateLancement = clock.today();
-    setToolTip(platform::formatHintDate(clock.now()));
+    setToolTip(services::formatHintDate(clock.now()));
     PremiereAide = true;
     PremierLibelle = true;
     PremierTitre = true;
 }
 
 void TForm1::FormStorage1RestorePlacement() {
-    platform::setWindowCaption(this, Label1->text());
-    MsqDate->setDateText(platform::formatShortDate(platform::services().clock->today()));
+    widgets::setWindowCaption(this, Label1->text());
+    MsqDate->setDateText(services::formatShortDate(services::current().clock->today()));
     Button1Click();
     RxGIFAnimator1->setFrameIndex(13);
     Timer2->setEnabled(true);
@@ -355,7 +358,7 @@ void TForm1::FormStorage1SavePlacement() {
 void TForm1::FormCloseQuery(bool& CanClose) {
     Button1Click();
     CanClose =
-        platform::dateTextValid(MsqDate->Text()) && platform::dateTextValid(MsqDepart->Text());
+        services::dateTextValid(MsqDate->Text()) && services::dateTextValid(MsqDepart->Text());
 }
 
 bool TForm1::QueryEndSession() {
@@ -376,16 +379,16 @@ void TForm1::Button2Click() {
     close();
 }
 
-void TForm1::ReportInvalid(platform::MaskEdit* field) {
-    auto& services = platform::services();
+void TForm1::ReportInvalid(widgets::MaskEdit* field) {
+    auto& services = services::current();
     services.beeper->beep();
     services.messages->error(this, kBoxTitle, field->Text() + kNotValidSuffix);
     field->setFocus();
 }
 
 bool TForm1::datesAreValid() {
-    for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
-        if (!platform::dateTextValid(field->Text())) {
+    for (widgets::MaskEdit* field : {MsqDate, MsqDepart}) {
+        if (!services::dateTextValid(field->Text())) {
             ReportInvalid(field);
             return false;
         }
@@ -394,8 +397,8 @@ bool TForm1::datesAreValid() {
 }
 
 void TForm1::Button1Click() {
-    for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
-        if (!platform::dateTextValid(field->Text())) {
+    for (widgets::MaskEdit* field : {MsqDate, MsqDepart}) {
+        if (!services::dateTextValid(field->Text())) {
             PremierPlan(this, false);
             ReportInvalid(field);
             return;
@@ -404,8 +407,8 @@ void TForm1::Button1Click() {
     Timer1->setEnabled(false);
     PremierPlan(this, true);
 
-    const QDate origin = *platform::parseDateText(MsqDate->Text());
-    const QDate target = *platform::parseDateText(MsqDepart->Text());
+    const QDate origin = *services::parseDateText(MsqDate->Text());
+    const QDate target = *services::parseDateText(MsqDepart->Text());
     const int32_t d = Quantiem::Quantieme({target.year(), target.month(), target.day()}) -
                       Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
     const Scheme& scheme = d >= 2 ? kFarScheme : kNearScheme;
@@ -420,16 +423,16 @@ void TForm1::Button1Click() {
     PositionDefil = 0;
     // Screen readers get the whole message, not the rotating caption, and
     // hear it wherever the focus is.
-    platform::announceStatus(defil, MessageDefil);
+    widgets::announceStatus(defil, MessageDefil);
     Timer1->setEnabled(true);
 }
 
 void TForm1::MsqDateChange() {
     PremierPlan(this, false);
     const QString text = MsqDate->Text();
-    if (!platform::dateTextValid(text))
+    if (!services::dateTextValid(text))
         return;
-    const bool today = platform::parseDateText(text) == platform::services().clock->today();
+    const bool today = services::parseDateText(text) == services::current().clock->today();
     Label2->setCaption(today ? kTodayCaption : kOtherDateCaption);
 }
 
@@ -453,7 +456,7 @@ void TForm1::MsqDepartKeyPress(int& key) {
 
 void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
     if (key == Qt::Key_Escape) {
-        for (platform::MaskEdit* field : {MsqDate, MsqDepart}) {
+        for (widgets::MaskEdit* field : {MsqDate, MsqDepart}) {
             const QString text = field->Text();
             if (text.contains(QLatin1Char('_')))
                 continue;
@@ -468,22 +471,22 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
 }
 
 void TForm1::Timer1Timer() {
-    const auto& clock = *platform::services().clock;
+    const auto& clock = *services::current().clock;
     const QDate today = clock.today();
 
     // The hint names the day only, so it is written again only when the
     // day it names changes.
     if (today != DateLancement && today != hintDay_) {
-        setToolTip(platform::formatHintDate(clock.now()));
+        setToolTip(services::formatHintDate(clock.now()));
         hintDay_ = today;
     }
 
     const QString origin = MsqDate->Text();
-    if (platform::dateTextValid(origin) && platform::parseDateText(origin) != today &&
+    if (services::dateTextValid(origin) && services::parseDateText(origin) != today &&
         Label2->text() != kOtherDateCaption) {
         Label2->setCaption(kTodayCaption);
-        MsqDate->setDateText(platform::formatShortDate(today));
-        if (platform::dateTextValid(MsqDepart->Text())) {
+        MsqDate->setDateText(services::formatShortDate(today));
+        if (services::dateTextValid(MsqDepart->Text())) {
             Button1Click();
             PremierPlan(this, false);
         }

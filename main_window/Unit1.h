@@ -17,7 +17,12 @@
 #include <QWidget>
 #include <functional>
 
+namespace settings {
 class FormStorage;
+}
+class TBtnBottomDlg;
+class TForm2;
+class TForm4;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -26,20 +31,20 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     // Controls, in the order the window declares them.
-    platform::MaskEdit* MsqDate;
-    platform::Label* Label2;
-    platform::Label* Label3;
-    platform::MaskEdit* MsqDepart;
-    platform::Timer* Timer1;
-    FormStorage* FormStorage1 = nullptr;
+    widgets::MaskEdit* MsqDate;
+    widgets::Label* Label2;
+    widgets::Label* Label3;
+    widgets::MaskEdit* MsqDepart;
+    services::Timer* Timer1;
+    settings::FormStorage* FormStorage1 = nullptr;
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* BitBtn1;
-    platform::GifAnimator* RxGIFAnimator1;
-    platform::Timer* Timer2;
-    platform::Label* Label1;
-    platform::Panel* defil;
-    platform::AnalogClock* AnalogClock1;
+    widgets::GifAnimator* RxGIFAnimator1;
+    services::Timer* Timer2;
+    widgets::Label* Label1;
+    widgets::Panel* defil;
+    widgets::AnalogClock* AnalogClock1;
 
     // Handlers, one line each on what they do.
     // Refresh ("Calcul"): checks both dates, counts the days and sets the scheme and banner.
@@ -96,7 +101,7 @@ class TForm1 : public QWidget {
 
     // Gives the window and its controls `face` at the heights at which each
     // text of the layout fits its box (the system's sans-serif by default).
-    void fitFonts(const QFont& face = platform::classicFace());
+    void fitFonts(const QFont& face = widgets::classicFace());
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,7 +110,7 @@ class TForm1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void ReportInvalid(platform::MaskEdit* field);
+    void ReportInvalid(widgets::MaskEdit* field);
     void buildLayout();
 
     QColor color_;
@@ -125,6 +130,11 @@ inline QString defaultTitle() {
 // The windows are children of the main window: each pointer turns null when
 // its window is deleted rather than dangle.
 extern QPointer<TForm1> Form1;
+// The help window, the input box and Vevar: each made by the main window
+// at its first opening.
+extern QPointer<TForm2> Form2;
+extern QPointer<TBtnBottomDlg> BtnBottomDlg;
+extern QPointer<TForm4> Form4;
 extern QString MessageDefil;
 extern int PositionDefil;
 extern QDate DateLancement;

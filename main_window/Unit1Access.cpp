@@ -68,13 +68,13 @@ void showFeatureMenu(TForm1* form) {
     const QAction* chosen = menu->exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
     QObject::disconnect(focused);
     const int feature = chosen ? chosen->data().toInt() : -1;
-    platform::deleteOnceKeysAreAnswered(menu);
+    services::deleteOnceKeysAreAnswered(menu);
     // Run after the menu has closed, as the double-click would; a window it
     // opens says where the focus is when it closes.
     if (feature >= 0)
         (form->*kFeatures[std::size_t(feature)].run)();
     else
-        platform::tellFocusWhenBack(form);
+        widgets::tellFocusWhenBack(form);
 }
 
 // The keys a mouse-free user has for what needs the mouse elsewhere.
@@ -128,8 +128,8 @@ QStringList featureMenuEntries() {
 void makeAccessible(TForm1* form) {
     for (const Feature& feature : kFeatures) {
         const auto run = feature.run;
-        platform::addAccessibleAction(feature.owner(form), actionName(feature),
-                                      [form, run] { (form->*run)(); });
+        widgets::addAccessibleAction(feature.owner(form), actionName(feature),
+                                     [form, run] { (form->*run)(); });
     }
 
     auto* keys = new KeyboardAccess(form);
@@ -143,7 +143,7 @@ void makeAccessible(TForm1* form) {
     form->defil->setStatus(true);
 
     // The window's description is heard at its first activation only.
-    platform::describeWindowOnce(form, form->accessibleDescription());
+    widgets::describeWindowOnce(form, form->accessibleDescription());
     for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        platform::describeWithTooltip(control, control->accessibleDescription());
+        widgets::describeWithTooltip(control, control->accessibleDescription());
 }

@@ -44,8 +44,8 @@ constexpr std::array<Place, 20> kPlaces{{
 } // namespace
 
 void TForm1::Timer2Timer() {
-    auto& random = *platform::services().random;
-    random.randomize(uint32_t(platform::services().clock->now().time().msecsSinceStartOfDay()));
+    auto& random = *services::current().random;
+    random.randomize(uint32_t(services::current().clock->now().time().msecsSinceStartOfDay()));
     const int drawn = random.random(int(kPlaces.size()));
 
     RxGIFAnimator1->setVisible(false);

@@ -4,5 +4,5 @@
 #include "Services.h"
 
 void PremierPlan(QWidget* window, bool on) {
-    platform::services().topmost->setTopmost(window, on);
+    services::current().topmost->setTopmost(window, on);
 }

@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-namespace platform {
+namespace services {
 
 QChar dateSeparator() {
     // The first character of the short format that is no letter of a
@@ -55,4 +55,4 @@ bool dateTextValid(const QString& text) {
     return Quantiem::DateValide(text.toStdString(), separatorByte());
 }
 
-} // namespace platform
+} // namespace services

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform {
+namespace services {
 
 // The locale's date separator ("/" in French).
 QChar dateSeparator();
@@ -26,4 +26,4 @@ bool dateTextValid(const QString& text);
 // A day name or date text lowered as the program always did: only A to Z.
 QString lowerAsciiLetters(QString text);
 
-} // namespace platform
+} // namespace services

@@ -11,7 +11,7 @@
 #include <random>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace services {
 namespace {
 
 class SystemClock final : public Clock {
@@ -125,13 +125,13 @@ Services realServices() {
 
 } // namespace
 
-Services& services() {
+Services& current() {
     static Services current = realServices();
     return current;
 }
 
 void resetServices() {
-    services() = realServices();
+    current() = realServices();
 }
 
 void deleteOnceKeysAreAnswered(QObject* window) {
@@ -142,4 +142,4 @@ void deleteOnceKeysAreAnswered(QObject* window) {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
 }
 
-} // namespace platform
+} // namespace services

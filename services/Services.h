@@ -11,7 +11,7 @@ class QObject;
 class QTimer;
 class QWidget;
 
-namespace platform {
+namespace services {
 
 // The program's name: the application's name and every message box's title.
 inline const QString kApplicationTitle = QStringLiteral("Zolvar");
@@ -50,7 +50,7 @@ class RandomSource {
     virtual int random(int bound) = 0;
 };
 
-// Runs the real timer behind a platform::Timer. Tests put in one that starts
+// Runs the real timer behind a services::Timer. Tests put in one that starts
 // nothing, deliver the ticks themselves with Timer::trigger() and tell the
 // time left by the clock service.
 class TimerStarter {
@@ -82,8 +82,8 @@ struct Services {
 void deleteOnceKeysAreAnswered(QObject* window);
 
 // The services in force: the real ones unless a test replaced some.
-Services& services();
+Services& current();
 // Puts back the real services.
 void resetServices();
 
-} // namespace platform
+} // namespace services

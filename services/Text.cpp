@@ -1,7 +1,7 @@
 // Text helpers shared by the windows and the settings store.
 #include "Text.h"
 
-namespace platform {
+namespace services {
 
 QString trimBlanks(const QString& text) {
     qsizetype begin = 0;
@@ -13,4 +13,4 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-} // namespace platform
+} // namespace services

@@ -3,10 +3,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace services {
 
 // Removes from both ends every character whose code is 32 or less; nothing
 // inside is touched and nothing is cut for length.
 QString trimBlanks(const QString& text);
 
-} // namespace platform
+} // namespace services

@@ -3,7 +3,7 @@
 
 #include "Services.h"
 
-namespace platform {
+namespace services {
 
 Timer::Timer(QObject* parent) : QObject(parent) {
     connect(&timer_, &QTimer::timeout, this, &Timer::trigger);
@@ -27,14 +27,14 @@ void Timer::restart() {
     timer_.stop();
     if (!enabled_ || interval_ <= 0)
         return;
-    services().timers->start(timer_, interval_);
+    current().timers->start(timer_, interval_);
 }
 
 void Timer::trigger() {
     if (!enabled_)
         return;
     // The next period begins with this tick, as a repeating timer's does.
-    services().timers->ticked(timer_);
+    current().timers->ticked(timer_);
     if (OnTimer)
         OnTimer();
 }
@@ -42,7 +42,7 @@ void Timer::trigger() {
 int Timer::remainingTime() const {
     if (!enabled_)
         return -1;
-    return services().timers->remaining(timer_, interval_);
+    return current().timers->remaining(timer_, interval_);
 }
 
-} // namespace platform
+} // namespace services

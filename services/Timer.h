@@ -1,5 +1,5 @@
 // A window timer: runs OnTimer every Interval milliseconds while Enabled.
-// The real timer is started through services().timers, which tests replace
+// The real timer is started through current().timers, which tests replace
 // to deliver the ticks themselves with trigger().
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace platform {
+namespace services {
 
 class Timer : public QObject {
     Q_OBJECT
@@ -35,4 +35,4 @@ class Timer : public QObject {
     bool enabled_ = false;
 };
 
-} // namespace platform
+} // namespace services

@@ -20,6 +20,12 @@
 #include <algorithm>
 #include <chrono>
 
+namespace settings {
+
+bool storableCharacter(QChar c) {
+    return inifile::storableCharacter(c.unicode());
+}
+
 // Texts to and from the settings file's bytes: Windows-1252, or UTF-8 when
 // the file is Unicode (a UTF-8 or UTF-16LE mark; answering in the same
 // encoding keeps it whole).
@@ -31,12 +37,12 @@ class SettingsText {
         if (unicode_)
             return text.toStdString();
         const QList<uint> points = text.toUcs4();
-        return cp1252::encode(std::u32string(points.begin(), points.end()));
+        return inifile::encodeCp1252(std::u32string(points.begin(), points.end()));
     }
     QString text(const std::string& bytes) const {
         if (unicode_)
             return QString::fromStdString(bytes);
-        const std::u32string points = cp1252::decode(bytes);
+        const std::u32string points = inifile::decodeCp1252(bytes);
         return QString::fromUcs4(points.data(), qsizetype(points.size()));
     }
 
@@ -48,7 +54,7 @@ class SettingsText {
 // memory.
 class SettingsFile {
   public:
-    SettingsFile(const ini::DecodedText& decoded, const QString& section)
+    SettingsFile(const inifile::DecodedText& decoded, const QString& section)
         : profile_(decoded.text), codec_(decoded.unicode()), section_(codec_.bytes(section)) {}
 
     QString readText(const QString& key, const QString& fallback) const {
@@ -57,7 +63,7 @@ class SettingsFile {
     }
 
   private:
-    ini::Profile profile_;
+    inifile::Profile profile_;
     SettingsText codec_;
     std::string section_;
 };
@@ -137,8 +143,8 @@ QString fourNumbers(int a, int b, int c, int d) {
 }
 
 // The screens as the placement rule sees them, the primary one first.
-QList<placement::Monitor> monitors() {
-    QList<placement::Monitor> all;
+QList<settings::Monitor> monitors() {
+    QList<settings::Monitor> all;
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (primary)
         all.append({primary->geometry(), primary->availableGeometry()});
@@ -154,8 +160,8 @@ QList<placement::Monitor> monitors() {
 QPoint grabbablePlace(const QWidget* form, QPoint topLeft) {
     const QRect inner = form->geometry();
     const QRect outer = form->frameGeometry();
-    return placement::grabbablePlace(QRect(topLeft, outer.size()), inner.top() - outer.top(),
-                                     monitors());
+    return settings::grabbablePlace(QRect(topLeft, outer.size()), inner.top() - outer.top(),
+                                    monitors());
 }
 
 void moveFrame(QWidget* form, QPoint place) {
@@ -257,7 +263,7 @@ void FormStorage::RestoreFormPlacement() {
     saved_ = false;
     {
         const SettingsFile file(
-            ini::ProfileFile(QFile::encodeName(absolutePath()).toStdString()).load(), section_);
+            inifile::ProfileFile(QFile::encodeName(absolutePath()).toStdString()).load(), section_);
         Placement stored;
         for (const PlacementKey& key : PlacementKeys)
             if (key.readBack && (stored.*key.value).isEmpty())
@@ -275,7 +281,7 @@ void FormStorage::RestoreFormPlacement() {
 void FormStorage::restorePlacement(const Placement& stored) {
     const QRect frame = form_->frameGeometry();
     normalFrame_ = frame;
-    const int flags = ini::parseInteger(stored.flags.toStdString()).value_or(flags_);
+    const int flags = inifile::parseInteger(stored.flags.toStdString()).value_or(flags_);
 
     QPoint minPosition = minPosition_;
     QPoint maxPosition = maxPosition_;
@@ -311,7 +317,7 @@ void FormStorage::restorePlacement(const Placement& stored) {
 }
 
 void FormStorage::restoreState(const Placement& stored) {
-    switch (ini::parseInteger(stored.showCmd.toStdString()).value_or(0)) {
+    switch (inifile::parseInteger(stored.showCmd.toStdString()).value_or(0)) {
     case ShowMinimized:
     case ShowMinNoActive:
     case ShowMinimizedNoActive:
@@ -341,7 +347,7 @@ void FormStorage::restoreProperties(const SettingsFile& file) {
         if (!bind(entry, binding))
             continue;
         const QString current = binding.object->property(binding.property).toString();
-        const QString value = platform::trimBlanks(file.readText(binding.key, current));
+        const QString value = services::trimBlanks(file.readText(binding.key, current));
         binding.object->setProperty(binding.property, value);
     }
 }
@@ -392,17 +398,17 @@ void FormStorage::SaveFormPlacement() {
     for (const QString& entry : StoredProps) {
         Binding binding;
         if (bind(entry, binding))
-            texts.append({binding.key, platform::trimBlanks(
+            texts.append({binding.key, services::trimBlanks(
                                            binding.object->property(binding.property).toString())});
     }
 
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.
-    ini::ProfileFile file(QFile::encodeName(path).toStdString());
+    inifile::ProfileFile file(QFile::encodeName(path).toStdString());
     // After a lock that another process kept past the wait, the end of the
     // program does not wait for it a second time.
-    const ini::UpdateStatus status = file.update(
-        [&](ini::Profile& profile) {
+    const inifile::UpdateStatus status = file.update(
+        [&](inifile::Profile& profile) {
             const SettingsText codec(profile.unicode());
             const std::string section = codec.bytes(section_);
             // Where the compositor places the window, what Qt reports is not
@@ -414,16 +420,16 @@ void FormStorage::SaveFormPlacement() {
             for (const auto& [key, value] : texts)
                 profile.set(section, codec.bytes(key), codec.bytes(value));
         },
-        lockTimedOut_ ? std::chrono::milliseconds(0) : ini::LockWait);
-    if (status == ini::UpdateStatus::Busy)
+        lockTimedOut_ ? std::chrono::milliseconds(0) : inifile::LockWait);
+    if (status == inifile::UpdateStatus::Busy)
         lockTimedOut_ = true;
-    if (status != ini::UpdateStatus::Written) {
+    if (status != inifile::UpdateStatus::Written) {
         QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
         // As the platform's error box does: a full stop after a message that
         // ends with a character sorting after '.'.
         if (!text.isEmpty() && text.back() > QLatin1Char('.'))
             text += QLatin1Char('.');
-        platform::services().messages->error(nullptr, platform::kApplicationTitle, text);
+        services::current().messages->error(nullptr, services::kApplicationTitle, text);
         return;
     }
 
@@ -440,10 +446,4 @@ void FormStorage::SaveAtDestruction() {
     destroying_ = false;
 }
 
-QString FormStorage::iniPathFor(const QString& executablePath) {
-    const QFileInfo info(executablePath);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return info.dir().filePath(base + QStringLiteral(".ini"));
-}
+} // namespace settings

@@ -11,7 +11,14 @@
 #include <functional>
 
 class QWidget;
+
+namespace settings {
+
 class SettingsFile;
+
+// Whether the settings file can hold this character in a stored text and
+// give it back (Windows-1252, no NUL or line break).
+bool storableCharacter(QChar c);
 
 class FormStorage : public QObject {
     Q_OBJECT
@@ -42,10 +49,6 @@ class FormStorage : public QObject {
 
     bool Restored() const { return restored_; }
     bool Saved() const { return saved_; }
-
-    // The settings file of the running program: the executable's real path
-    // with its extension replaced by (or extended with) ".ini".
-    static QString iniPathFor(const QString& executablePath);
 
     // Whether the running platform lets the program place its windows.
     static bool platformPlacesWindows();
@@ -84,3 +87,5 @@ class FormStorage : public QObject {
     QRect normalFrame_;
     QRect restoredNormalGeometry_;
 };
+
+} // namespace settings

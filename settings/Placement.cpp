@@ -4,7 +4,7 @@
 #include <QRegion>
 #include <algorithm>
 
-namespace placement {
+namespace settings {
 
 namespace {
 
@@ -51,4 +51,4 @@ QPoint grabbablePlace(const QRect& frame, int titleBarHeight, const QList<Monito
             fit(frame.top(), frame.height(), area.top(), area.height())};
 }
 
-} // namespace placement
+} // namespace settings

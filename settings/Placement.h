@@ -6,7 +6,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace placement {
+namespace settings {
 
 struct Monitor {
     QRect geometry;
@@ -23,4 +23,4 @@ struct Monitor {
 // when it overlaps none.
 QPoint grabbablePlace(const QRect& frame, int titleBarHeight, const QList<Monitor>& monitors);
 
-} // namespace placement
+} // namespace settings

@@ -3,8 +3,6 @@
 // folder cannot take one.
 #include "SettingsPlace.h"
 
-#include "FormStorage.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -55,9 +53,17 @@ QStringList systemProgramFolders() {
     return QString::fromUtf8(ZOLVAR_SYSTEM_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
+QString iniPathBeside(const QString& executablePath) {
+    const QFileInfo info(executablePath);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return info.dir().filePath(base + QStringLiteral(".ini"));
+}
+
 PlaceFacts placeFacts(const QString& executablePath, const QStringList& systemFolders) {
     PlaceFacts facts;
-    facts.besideExecutable = FormStorage::iniPathFor(executablePath);
+    facts.besideExecutable = iniPathBeside(executablePath);
     // Compared as real paths: /bin is /usr/bin on a merged system.
     const QString folder = QFileInfo(QFileInfo(executablePath).absolutePath()).canonicalFilePath();
     for (const QString& system : systemFolders)

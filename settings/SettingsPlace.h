@@ -8,9 +8,13 @@
 
 namespace settings {
 
+// The settings file of a copy that keeps it beside itself: the executable's
+// path with its extension replaced by (or extended with) ".ini".
+QString iniPathBeside(const QString& executablePath);
+
 // What the choice depends on, gathered once at start-up.
 struct PlaceFacts {
-    // The executable's path with ".ini" (FormStorage::iniPathFor).
+    // The executable's path with ".ini" (iniPathBeside).
     QString besideExecutable;
     // The executable lies in a system program folder: an installed copy.
     bool installed = false;

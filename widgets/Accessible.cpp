@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -723,6 +723,6 @@ QString statusText(const Panel* panel) {
     return news ? news->text : QString();
 }
 
-} // namespace platform
+} // namespace widgets
 
 #include "Accessible.moc"

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 class Panel;
 
@@ -56,4 +56,4 @@ QString statusText(const Panel* panel);
 // is active again, would leave the user on the window itself.
 void tellFocusWhenBack(QWidget* window);
 
-} // namespace platform
+} // namespace widgets

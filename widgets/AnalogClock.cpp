@@ -12,7 +12,7 @@
 #include <QTime>
 #include <QtMath>
 
-namespace platform {
+namespace widgets {
 
 AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
     installAccessibleFactory();
@@ -41,7 +41,7 @@ QString AnalogClock::spokenTime(QTime time) {
 }
 
 QString AnalogClock::spokenTime() const {
-    return spokenTime(services().clock->now().time());
+    return spokenTime(services::current().clock->now().time());
 }
 
 void AnalogClock::noteMinute() {
@@ -87,7 +87,7 @@ void AnalogClock::paintEvent(QPaintEvent*) {
     // Crisp one-pixel bevel first, before antialiasing softens the rest.
     drawBevel(painter, rect(), BevelStyle::Lowered);
 
-    const QTime time = services().clock->now().time();
+    const QTime time = services::current().clock->now().time();
     const qreal side = qMin(width(), height()) - 4;
     if (side < 8)
         return;
@@ -145,4 +145,4 @@ void AnalogClock::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QPointF(0, 0), radius / 12 + 0.5, radius / 12 + 0.5);
 }
 
-} // namespace platform
+} // namespace widgets

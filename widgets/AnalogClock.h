@@ -1,4 +1,4 @@
-// Analog clock face: shows the time of platform::services().clock and
+// Analog clock face: shows the time of services::current().clock and
 // repaints itself once a second. The program only sets its background.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <QTime>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 class AnalogClock : public QWidget {
     Q_OBJECT
@@ -26,7 +26,7 @@ class AnalogClock : public QWidget {
     static QString spokenTime(QTime time);
 
     // The once-a-second timer (driven by tests).
-    Timer& secondTimer() { return secondTimer_; }
+    services::Timer& secondTimer() { return secondTimer_; }
 
     // Colours of the hands, so that callers and tests need not guess them.
     static QColor hourHandColor() { return clBlack; }
@@ -42,7 +42,7 @@ class AnalogClock : public QWidget {
 
     QColor background_{255, 255, 0};
     QString spokenTime_;
-    Timer secondTimer_;
+    services::Timer secondTimer_;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -3,7 +3,7 @@
 
 #include <QColor>
 
-namespace platform {
+namespace widgets {
 
 inline constexpr QColor clBlack(0, 0, 0);
 inline constexpr QColor clRed(255, 0, 0);
@@ -13,4 +13,4 @@ inline constexpr QColor clYellow(255, 255, 0);
 inline constexpr QColor clBlue(0, 0, 255);
 inline constexpr QColor clAqua(0, 255, 255);
 
-} // namespace platform
+} // namespace widgets

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace widgets {
 
 void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     if (style == BevelStyle::None)
@@ -238,4 +238,4 @@ QString windowCaption(const QWidget* window) {
     return caption;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 enum class BevelStyle { None, Lowered, Raised };
 
@@ -120,4 +120,4 @@ bool isDecoration(const QWidget* widget);
 void setWindowCaption(QWidget* window, const QString& caption);
 QString windowCaption(const QWidget* window);
 
-} // namespace platform
+} // namespace widgets

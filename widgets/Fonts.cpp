@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -133,7 +133,7 @@ QSize textRoom(const QPushButton* button) {
 }
 
 QStringList dateFieldTexts() {
-    const QChar sep = dateSeparator();
+    const QChar sep = services::dateSeparator();
     QStringList texts{QStringLiteral("__") + sep + QStringLiteral("__") + sep +
                       QStringLiteral("____")};
     for (char digit = '0'; digit <= '9'; ++digit) {
@@ -143,4 +143,4 @@ QStringList dateFieldTexts() {
     return texts;
 }
 
-} // namespace platform
+} // namespace widgets

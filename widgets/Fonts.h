@@ -10,7 +10,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace platform {
+namespace widgets {
 
 // "MS Sans Serif" is not on this desktop: the layout is drawn for the
 // metrics of Liberation Sans, and any other sans-serif the system falls back
@@ -51,4 +51,4 @@ QSize textRoom(const QPushButton* button);
 // that any date fits.
 QStringList dateFieldTexts();
 
-} // namespace platform
+} // namespace widgets

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 struct ByteSource {
@@ -308,4 +308,4 @@ void GifAnimator::hideEvent(QHideEvent*) {
     frameTimer_.setEnabled(false);
 }
 
-} // namespace platform
+} // namespace widgets

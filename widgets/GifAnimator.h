@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 class GifAnimator : public QWidget {
     Q_OBJECT
@@ -53,7 +53,7 @@ class GifAnimator : public QWidget {
 
     std::function<void()> OnDblClick;
 
-    Timer& frameTimer() { return frameTimer_; }
+    services::Timer& frameTimer() { return frameTimer_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,10 +92,10 @@ class GifAnimator : public QWidget {
     mutable int decodedFrames_ = 0;
     int frameIndex_ = 0;
     bool animate_ = true;
-    Timer frameTimer_;
+    services::Timer frameTimer_;
     // What was left of the current frame's delay when it was hidden, or -1:
     // a hidden picture waits, it does not start its frame again.
     int pausedRemaining_ = -1;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-namespace platform {
+namespace widgets {
 
 KeyPreview::KeyPreview(QWidget* window, KeyDown keyDown)
     : QObject(window), window_(window), keyDown_(std::move(keyDown)) {
@@ -60,4 +60,4 @@ QAbstractButton* KeyPreview::mnemonicTarget(const QKeyEvent* key) const {
     return nullptr;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -10,7 +10,7 @@ class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 class KeyPreview : public QObject {
     Q_OBJECT
@@ -36,4 +36,4 @@ class KeyPreview : public QObject {
     KeyDown keyDown_;
 };
 
-} // namespace platform
+} // namespace widgets

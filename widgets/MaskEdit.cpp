@@ -6,11 +6,11 @@
 
 #include <QKeyEvent>
 
-namespace platform {
+namespace widgets {
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     installAccessibleFactory();
-    const QChar sep = dateSeparator();
+    const QChar sep = services::dateSeparator();
     // "9" is a required digit; the separator stands as a literal.
     QString mask = QStringLiteral("99") + QLatin1Char('\\') + sep + QStringLiteral("99") +
                    QLatin1Char('\\') + sep + QStringLiteral("9999;_");
@@ -77,4 +77,4 @@ void MaskEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-} // namespace platform
+} // namespace widgets

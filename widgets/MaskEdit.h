@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 class MaskEdit : public QLineEdit {
     Q_OBJECT
@@ -49,4 +49,4 @@ class MaskEdit : public QLineEdit {
     QString revertText_;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -17,7 +17,7 @@
 #include <thread>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 // The Motif window manager hints, as every X11 window manager reads them.
@@ -314,4 +314,4 @@ void titleBarWindowPlaced(QWidget* window) {
         titleBar->placed();
 }
 
-} // namespace platform
+} // namespace widgets

@@ -9,7 +9,7 @@
 class QDialog;
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // Asks the window manager, before every showing of `window`, for a border
 // and a title bar only, and for no minimise or maximise action (Qt's window
@@ -35,4 +35,4 @@ std::optional<QMargins> titleBarFrame(QWidget* window);
 // otherwise each showing puts it back where it was last.
 void titleBarWindowPlaced(QWidget* window);
 
-} // namespace platform
+} // namespace widgets

@@ -1,4 +1,4 @@
-// Centring a window, trimming blanks, storable characters and literal window captions.
+// Centring a window, trimming blanks and literal window captions.
 #include "QtPrinters.h"
 #include "Unit3.h"
 
@@ -56,17 +56,6 @@ TEST(TrimBlanks, RemovesCodesUpTo32AtBothEndsOnly) {
     };
     for (const auto& [text, trimmed] : cases)
         EXPECT_EQ(trimBlanks(text), trimmed) << text.toStdString();
-}
-
-TEST(StorableCharacter, AcceptsWindows1252Only) {
-    // The five bytes Windows-1252 leaves undefined read as the C1 controls
-    // of the same value, and write back as those bytes: they can be stored.
-    for (const char* ok : {"a", "é", "Ç", "€", "œ", "Ÿ", "…", "’", "ÿ", "\t", " ", "\u0081",
-                           "\u008d", "\u008f", "\u0090", "\u009d"})
-        EXPECT_TRUE(storableCharacter(QString::fromUtf8(ok).at(0))) << ok;
-    for (char16_t bad :
-         {u'\n', u'\r', u'\0', u'\u0080', u'\u0099', u'\u0100', u'\u4e2d', u'\u20ad', u'\xd83d'})
-        EXPECT_FALSE(storableCharacter(QChar(bad))) << int(bad);
 }
 
 TEST(WindowCaption, ShowsAndReadsBackTheTextLiterally) {

@@ -45,28 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string contents = data.ConsumeRandomLengthString(8192);
 
     // The code page round trip holds for any bytes.
-    check(cp1252::encode(cp1252::decode(contents)) == contents);
+    check(inifile::encodeCp1252(inifile::decodeCp1252(contents)) == contents);
     // So does the file encoding round trip (UTF-16LE files included).
-    check(ini::encodeFile(ini::decodeFile(contents)) == contents);
+    check(inifile::encodeFile(inifile::decodeFile(contents)) == contents);
     const std::string utf16 = "\xFF\xFE" + contents;
-    check(ini::encodeFile(ini::decodeFile(utf16)) == utf16);
+    check(inifile::encodeFile(inifile::decodeFile(utf16)) == utf16);
 
     // One profile edited step by step gives the bytes that the same edits,
     // each on the text written by the one before, give.
-    ini::Profile profile(contents);
+    inifile::Profile profile(contents);
 
     const int steps = data.ConsumeIntegralInRange(0, 12);
     for (int step = 0; step < steps && data.remaining_bytes() > 0; ++step) {
         const std::string section = pickName(data);
         const std::string key = pickName(data);
         if (!data.ConsumeBool()) {
-            if (const auto value = ini::findValue(contents, section, key))
-                (void)ini::parseInteger(ini::readableValue(*value));
+            if (const auto value = inifile::findValue(contents, section, key))
+                (void)inifile::parseInteger(inifile::readableValue(*value));
             continue;
         }
         const std::string value = data.ConsumeRandomLengthString(1100);
         const std::string before = contents;
-        contents = ini::setValue(before, section, key, value);
+        contents = inifile::setValue(before, section, key, value);
         profile.set(section, key, value);
         check(profile.text() == contents);
 
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (char& c : expected)
             if (isBreak(c) || c == '\0')
                 c = ' ';
-        const auto found = ini::findValue(contents, section, key);
+        const auto found = inifile::findValue(contents, section, key);
         check(found.has_value());
-        check(ini::readableValue(*found) == ini::readableValue(expected));
+        check(inifile::readableValue(*found) == inifile::readableValue(expected));
 
         // Outside a common head and tail, the old bytes removed lie within
         // one line, its line break at most at their end.

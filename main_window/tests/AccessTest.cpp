@@ -201,7 +201,7 @@ TEST_F(Access, DescriptionsCarryATooltipThatSaysMore) {
         const QString description = control->accessibleDescription();
         EXPECT_FALSE(description.contains(QStringLiteral("Info-bulle")))
             << control->objectName().toStdString() << ": " << description.toStdString();
-        EXPECT_FALSE(platform::tooltipAddsToDescription(
+        EXPECT_FALSE(widgets::tooltipAddsToDescription(
             control->toolTip(),
             QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), description))
             << control->objectName().toStdString();

@@ -17,7 +17,7 @@
 
 namespace {
 
-using platform::DesignText;
+using widgets::DesignText;
 
 struct Face {
     const char* family;
@@ -122,7 +122,7 @@ class FontFit : public MainWindowFixture, public ::testing::WithParamInterface<F
     void SetUp() override {
         MainWindowFixture::SetUp();
         face = loadFace(GetParam());
-        QFont sized = platform::classicFont(13, false, face);
+        QFont sized = widgets::classicFont(13, false, face);
         ASSERT_EQ(QFontInfo(sized).family(), QString::fromUtf8(GetParam().family))
             << "the face did not load";
     }
@@ -139,16 +139,16 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
     EXPECT_LE(form->Label3->width(), 205);
     EXPECT_INSIDE(form->Label3->font(), form->Label3->text(), QSize(205, 16), true);
 
-    for (platform::MaskEdit* field : {form->MsqDate, form->MsqDepart})
-        for (const QString& date : platform::dateFieldTexts()) {
+    for (widgets::MaskEdit* field : {form->MsqDate, form->MsqDepart})
+        for (const QString& date : widgets::dateFieldTexts()) {
             expectWholeInField(field, date);
-            EXPECT_INSIDE(field->font(), date, platform::textRoom(field), field->font().bold());
+            EXPECT_INSIDE(field->font(), date, widgets::textRoom(field), field->font().bold());
         }
     EXPECT_TRUE(form->MsqDepart->font().bold());
     EXPECT_EQ(form->MsqDepart->font().pixelSize(), form->font().pixelSize());
 
     for (QPushButton* button : {form->Button1, form->Button2})
-        EXPECT_INSIDE(button->font(), button->text(), platform::textRoom(button), false, true);
+        EXPECT_INSIDE(button->font(), button->text(), widgets::textRoom(button), false, true);
 
     // The banner's text scrolls through it: only its height must fit.
     for (const char* message :
@@ -161,7 +161,7 @@ TEST_P(FontFit, VevarTextsFitTheirBoxes) {
     TForm4 vevar(form.get());
     vevar.fitFonts(face);
     EXPECT_INSIDE(vevar.Label1->font(), QStringLiteral("Ouille !"), QSize(40, 16), false, true);
-    EXPECT_INSIDE(vevar.BitBtn1->font(), vevar.BitBtn1->text(), platform::textRoom(vevar.BitBtn1),
+    EXPECT_INSIDE(vevar.BitBtn1->font(), vevar.BitBtn1->text(), widgets::textRoom(vevar.BitBtn1),
                   false, true);
 }
 
@@ -180,7 +180,7 @@ TEST_P(FontFit, HelpLinesStayWholeLines) {
         EXPECT_EQ(block.layout()->lineCount(), 1)
             << block.text().toStdString() << " at " << help.MoAide->font().pixelSize() << " px";
     }
-    EXPECT_INSIDE(help.BtnOk->font(), help.BtnOk->text(), platform::textRoom(help.BtnOk), false,
+    EXPECT_INSIDE(help.BtnOk->font(), help.BtnOk->text(), widgets::textRoom(help.BtnOk), false,
                   true);
     help.hide();
 }
@@ -198,7 +198,7 @@ TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
                       QSize(box.Bevel1->geometry().right() - 1 - box.LblSaisie->x(),
                             box.TxtSaisie->y() - box.LblSaisie->y()));
         for (QPushButton* button : {box.BtOK, box.BtAnnul})
-            EXPECT_INSIDE(button->font(), button->text(), platform::textRoom(button), false, true);
+            EXPECT_INSIDE(button->font(), button->text(), widgets::textRoom(button), false, true);
     }
 }
 

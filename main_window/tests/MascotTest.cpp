@@ -43,7 +43,7 @@ const Place kPlaces[20] = {
 
 // A real generator behind the random interface, reseeded as asked, so that
 // the spread of the places shows how the handler uses its draw.
-class SeededRandom final : public platform::RandomSource {
+class SeededRandom final : public services::RandomSource {
   public:
     void randomize(uint32_t seed) override { engine_.seed(seed); }
     int random(int bound) override {
@@ -81,7 +81,7 @@ class Mascot : public MainWindowFixture {
     }
     QPoint at() const { return mascot->pos(); }
 
-    platform::GifAnimator* mascot = nullptr;
+    widgets::GifAnimator* mascot = nullptr;
 };
 
 TEST_F(Mascot, EveryPlaceHasItsPositionAndTooltip) {
@@ -114,7 +114,7 @@ TEST_F(Mascot, AllTwentyPlacesComeAboutEquallyOften) {
     // stays under 43.8 but for one run in a thousand.
     std::map<QString, int> counts;
     auto run = [&](SeededRandom& source, int hops) {
-        platform::services().random = &source;
+        services::current().random = &source;
         counts.clear();
         for (int i = 0; i < hops; ++i) {
             clock.advance(32000 + i % 7);
@@ -198,10 +198,10 @@ TEST_F(Mascot, TheWormKeepsItsOwnRhythmThroughTheHops) {
     std::vector<qint64> comesOut;
     std::vector<int> hoppedAt;
     qint64 now = 0;
-    platform::Timer* timers[] = {form->Timer2, &mascot->frameTimer()};
+    services::Timer* timers[] = {form->Timer2, &mascot->frameTimer()};
     while (now < 200000) {
-        platform::Timer* next = nullptr;
-        for (platform::Timer* t : timers)
+        services::Timer* next = nullptr;
+        for (services::Timer* t : timers)
             if (t->Enabled() && (!next || t->remainingTime() < next->remainingTime()))
                 next = t;
         ASSERT_NE(next, nullptr);

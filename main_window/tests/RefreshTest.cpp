@@ -133,7 +133,7 @@ TEST_F(Refresh, TheReportBeepsBeforeTheBoxAndTopmostGoesOffFirst) {
 
 TEST_F(Refresh, EnterInEitherFieldRefreshesAndIsConsumed) {
     showActive();
-    for (platform::MaskEdit* field : {form->MsqDate, form->MsqDepart}) {
+    for (widgets::MaskEdit* field : {form->MsqDate, form->MsqDepart}) {
         setDates("14/12/2000", "15/12/2000");
         setDates("14/12/2000", "16/12/2000");
         EXPECT_FALSE(topmost.state);
@@ -243,7 +243,7 @@ TEST_F(Refresh, DateFieldsTakeDigitsOnlyInTheirPlaces) {
     EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("15/06/2030"));
     form->MsqDepart->setDateText("abc");
     EXPECT_EQ(form->MsqDepart->Text().size(), 10);
-    EXPECT_FALSE(platform::dateTextValid(form->MsqDepart->Text()));
+    EXPECT_FALSE(services::dateTextValid(form->MsqDepart->Text()));
 }
 
 TEST_F(Refresh, ScreenReadersHearEveryControlAndTheWholeCountdown) {
@@ -264,6 +264,6 @@ TEST_F(Refresh, ScreenReadersHearEveryControlAndTheWholeCountdown) {
     // shows.
     form->Timer1->trigger();
     form->Timer1->trigger();
-    EXPECT_EQ(platform::statusText(form->defil), MessageDefil);
+    EXPECT_EQ(widgets::statusText(form->defil), MessageDefil);
     EXPECT_NE(form->defil->caption().left(5), MessageDefil.left(5));
 }

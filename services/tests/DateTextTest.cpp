@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-using namespace platform;
+using namespace services;
 
 TEST(DateText, FrenchWritesDayMonthYearWithSlashes) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

@@ -1,4 +1,5 @@
-// The settings store: keys, order, encodings, refused writes and the placement.
+// The settings store: keys, order, encodings, refused writes, the placement and
+// the characters a stored text can hold.
 #include "FormStorage.h"
 #include "Cp1252.h"
 #include "Fakes.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace std::string_literals;
+using settings::FormStorage;
 
 namespace {
 
@@ -48,7 +50,7 @@ class SpoilingLabel : public QLabel {
 
 std::string cp(const QString& text) {
     const QList<uint> points = text.toUcs4();
-    return cp1252::encode(std::u32string(points.begin(), points.end()));
+    return inifile::encodeCp1252(std::u32string(points.begin(), points.end()));
 }
 
 std::string ascii(const QString& text) {
@@ -61,7 +63,7 @@ class FormStorageTest : public fakes::PlatformFixture {
         PlatformFixture::SetUp();
         form.setObjectName(QStringLiteral("Form1"));
         form.setGeometry(120, 80, 300, 200);
-        date = new platform::MaskEdit(&form);
+        date = new widgets::MaskEdit(&form);
         date->setObjectName(QStringLiteral("MsqDepart"));
         date->setDateText(DesignDate);
         label = new SpoilingLabel(DesignLabel, &form);
@@ -92,7 +94,7 @@ class FormStorageTest : public fakes::PlatformFixture {
     TempFolder folder;
     std::string path;
     QWidget form;
-    platform::MaskEdit* date = nullptr;
+    widgets::MaskEdit* date = nullptr;
     SpoilingLabel* label = nullptr;
     QLabel* title = nullptr;
     FormStorage* storage = nullptr;
@@ -139,13 +141,13 @@ TEST_F(FormStorageTest, NothingIsSavedBeforeTheFirstRestore) {
 TEST_F(FormStorageTest, DestructionSaveWritesVisibleOne) {
     storage->RestoreFormPlacement();
     storage->SaveAtDestruction();
-    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Visible", "?"), "1");
+    EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "Visible", "?"), "1");
     EXPECT_EQ(saves, 1);
     // A new restore clears the saved mark; a close query save writes "0".
     storage->RestoreFormPlacement();
     EXPECT_FALSE(storage->Saved());
     storage->SaveFormPlacement();
-    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Visible", "?"), "0");
+    EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "Visible", "?"), "0");
 }
 
 TEST_F(FormStorageTest, RestoresTheStoredTexts) {
@@ -234,7 +236,7 @@ TEST_F(FormStorageTest, FlagsAndMinimisedPositionAreWrittenBackAsRead) {
     writeFile("[TForm1]\r\nFlags=0x2\r\nMinMaxPos=3,4,5,6\r\n");
     storage->RestoreFormPlacement();
     storage->SaveFormPlacement();
-    const ini::IniFile file(path);
+    const inifile::IniFile file(path);
     EXPECT_EQ(file.ReadString("TForm1", "Flags", "?"), "2");
     // The maximised position is always the one just outside the screen.
     EXPECT_EQ(file.ReadString("TForm1", "MinMaxPos", "?"), "3,4,-1,-1");
@@ -258,7 +260,7 @@ TEST_F(FormStorageTest, ShowCommandSetsTheWindowState) {
     QApplication::processEvents();
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
     storage->SaveFormPlacement();
-    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "ShowCmd", "?"), "2");
+    EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "ShowCmd", "?"), "2");
     form.hide();
 }
 
@@ -332,7 +334,7 @@ TEST_F(FormStorageTest, CharactersOutsideWindows1252AreWrittenAsQuestionMarks) {
     storage->RestoreFormPlacement();
     title->setText(QStringLiteral("Été € ō 中 😀"));
     storage->SaveFormPlacement();
-    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
+    EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
               "\xC9t\xE9 \x80 ? ? ?");
 }
 
@@ -342,7 +344,7 @@ TEST_F(FormStorageTest, FileWithUtf8MarkIsReadAndWrittenInUtf8) {
     EXPECT_EQ(label->text(), QStringLiteral("Prévue €"));
     title->setText(QStringLiteral("Été 中"));
     storage->SaveFormPlacement();
-    EXPECT_EQ(ini::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
+    EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "Label1_Caption", ""),
               "\xC3\x89t\xC3\xA9 \xE4\xB8\xAD");
 }
 
@@ -378,7 +380,7 @@ TEST_F(FormStorageTest, FileInUtf16IsReadAndWrittenInUtf16) {
         {"Label1_Caption", "Été 中 😀"},
     };
     for (const auto& [key, value] : keys)
-        expected = ini::setValue(expected, "TForm1", key, value);
+        expected = inifile::setValue(expected, "TForm1", key, value);
     EXPECT_EQ(fileBytes(), utf16le(QString::fromStdString(expected.substr(3))));
 
     // Read back as it was written.
@@ -405,8 +407,8 @@ TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
     const auto ended = Clock::now();
     holder.release();
 
-    EXPECT_GE(closed - started, ini::LockWait);
-    EXPECT_LT(closed - started, ini::LockWait + std::chrono::seconds(1));
+    EXPECT_GE(closed - started, inifile::LockWait);
+    EXPECT_LT(closed - started, inifile::LockWait + std::chrono::seconds(1));
     EXPECT_LT(ended - closed, std::chrono::milliseconds(500));
     const QString refused =
         QStringLiteral("Ne peut écrire dans ") + QString::fromStdString(path) + ".";
@@ -458,7 +460,7 @@ TEST_F(FormStorageTest, NormalRectangleNeverDriftsWhateverTheShowCommand) {
             window.show();
             QApplication::processEvents();
             store.SaveFormPlacement();
-            const std::string saved = ini::IniFile(path).ReadString("TForm1", "NormPos", "?");
+            const std::string saved = inifile::IniFile(path).ReadString("TForm1", "NormPos", "?");
             EXPECT_TRUE(saved.starts_with("145,126,")) << saved;
             if (cycle == 0)
                 first = saved;
@@ -473,7 +475,7 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
     for (char& c : garbage)
         c = char(random());
     // Room left for the ten keys under the size bound.
-    const std::string hugeLine(ini::MaxFileSize - 4096, 'L');
+    const std::string hugeLine(inifile::MaxFileSize - 4096, 'L');
     struct Case {
         const char* name;
         std::string file;
@@ -512,7 +514,7 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
 
         // The save is exactly the ten writes on the old bytes: nothing else
         // is lost or added.
-        const bool utf8 = ini::hasUtf8Bom(c.file);
+        const bool utf8 = inifile::hasUtf8Bom(c.file);
         const auto text = [utf8](const QString& value) { return utf8 ? ascii(value) : cp(value); };
         const std::pair<std::string, std::string> keys[] = {
             {"Flags", "0"},
@@ -528,12 +530,12 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
         };
         std::string expected = c.file;
         for (const auto& [key, value] : keys)
-            expected = ini::setValue(expected, "TForm1", key, value);
+            expected = inifile::setValue(expected, "TForm1", key, value);
         const std::string after = fileBytes();
         EXPECT_TRUE(after == expected) << "file differs, " << after.size() << " bytes";
 
         // Whatever the file held, the ten keys now read back right.
-        const ini::IniFile file(path);
+        const inifile::IniFile file(path);
         for (const auto& [key, value] : keys)
             EXPECT_EQ(file.ReadString("TForm1", key, "<none>"), value) << key;
         // A second restore of what was saved gives the same texts back.
@@ -544,5 +546,16 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
 }
 
 } // namespace
+
+TEST(StorableCharacter, AcceptsWindows1252Only) {
+    // The five bytes Windows-1252 leaves undefined read as the C1 controls
+    // of the same value, and write back as those bytes: they can be stored.
+    for (const char* ok : {"a", "é", "Ç", "€", "œ", "Ÿ", "…", "’", "ÿ", "\t", " ", "\u0081",
+                           "\u008d", "\u008f", "\u0090", "\u009d"})
+        EXPECT_TRUE(settings::storableCharacter(QString::fromUtf8(ok).at(0))) << ok;
+    for (char16_t bad :
+         {u'\n', u'\r', u'\0', u'\u0080', u'\u0099', u'\u0100', u'\u4e2d', u'\u20ad', u'\xd83d'})
+        EXPECT_FALSE(settings::storableCharacter(QChar(bad))) << int(bad);
+}
 
 #include "FormStorageTest.moc"

@@ -8,7 +8,7 @@
 
 namespace {
 
-using placement::Monitor;
+using settings::Monitor;
 
 // The main window's outer frame under openbox: 370 x 183 inside, a 21-pixel
 // title bar and a one-pixel border.
@@ -47,7 +47,7 @@ class GrabbablePlace : public testing::TestWithParam<Case> {};
 
 TEST_P(GrabbablePlace, PutsTheFrameWhereItCanBeGrabbed) {
     const Case& c = GetParam();
-    EXPECT_EQ(placement::grabbablePlace(QRect(c.stored, c.frame), c.titleBar, c.monitors),
+    EXPECT_EQ(settings::grabbablePlace(QRect(c.stored, c.frame), c.titleBar, c.monitors),
               c.expected);
 }
 
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(GrabbablePlaceWithoutMonitors, KeepsThePlace) {
-    EXPECT_EQ(placement::grabbablePlace(QRect(QPoint(5000, 5000), Frame), TitleBar, {}),
+    EXPECT_EQ(settings::grabbablePlace(QRect(QPoint(5000, 5000), Frame), TitleBar, {}),
               QPoint(5000, 5000));
 }
 

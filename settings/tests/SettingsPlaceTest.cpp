@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+using settings::FormStorage;
+
 namespace {
 
 const QString Beside = QStringLiteral("/usr/bin/zolvar.ini");

@@ -80,7 +80,7 @@ TEST_F(Hostile, BadSettingsFilesStartAndClose) {
         {"binary garbage", garbage},
         {"NUL bytes", "[TForm1]\0\r\nLabel1_Caption=a\0b\r\n\0\0[TForm1]\r\nLabel3_Caption=\0"s},
         {"a line near the size bound",
-         "[TForm1]\r\nLabel1_Caption=" + std::string(ini::MaxFileSize - 4096, 'L') + "\r\n"},
+         "[TForm1]\r\nLabel1_Caption=" + std::string(inifile::MaxFileSize - 4096, 'L') + "\r\n"},
         {"LF line ends", "[TForm1]\nLabel3_Caption=Fin\nMsqDepart_Text=15/06/2001\n"},
         {"CR line ends", "[TForm1]\rLabel3_Caption=Fin\rMsqDepart_Text=15/06/2001\r"},
         {"no final line break", "[TForm1]\r\nMsqDepart_Text=15/06/2001"},
@@ -187,7 +187,7 @@ TEST_F(Hostile, SettingsPathsOfEveryKind) {
     }
     // The link was read through.
     start(dir.filePath(QStringLiteral("lien.ini")));
-    EXPECT_EQ(platform::windowCaption(form.get()), QStringLiteral("Par le lien"));
+    EXPECT_EQ(widgets::windowCaption(form.get()), QStringLiteral("Par le lien"));
 }
 
 // Run as an ordinary user ("nobody" when the tests run as root, as CI
@@ -288,7 +288,7 @@ TEST_F(Hostile, SpecialFilesAndOversizeFilesShowTheWindowAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(platform::windowCaption(form.get()), QStringLiteral("Zolvar !"));
+        EXPECT_EQ(widgets::windowCaption(form.get()), QStringLiteral("Zolvar !"));
 
         form->Button2Click();
         closeWindow();
@@ -321,7 +321,7 @@ TEST_F(Hostile, ALockHeldByAnotherProcessDelaysTheEndOnce) {
     const auto took = std::chrono::steady_clock::now() - started;
     holder.release();
 
-    EXPECT_LT(took, ini::LockWait + std::chrono::seconds(1));
+    EXPECT_LT(took, inifile::LockWait + std::chrono::seconds(1));
     EXPECT_EQ(exitCodes, std::vector<int>{0});
     exitCodes.clear();
     EXPECT_EQ(boxes.shown.size(), 2u);
@@ -334,7 +334,7 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
     start(iniPath);
 
     // Title bar and labels.
-    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
+    EXPECT_EQ(widgets::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
     EXPECT_EQ(form->Label3->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->Label1->textFormat(), Qt::PlainText);
@@ -358,11 +358,11 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
         EXPECT_EQ(shown, Markup);
         EXPECT_EQ(promptFormat, Qt::PlainText);
     }
-    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
+    EXPECT_EQ(widgets::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
 
     // The real message box shows outside text as plain text.
-    platform::resetServices();
+    services::resetServices();
     QString boxText;
     Qt::TextFormat boxFormat = Qt::RichText;
     QTimer::singleShot(0, [&] {
@@ -372,8 +372,8 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
             box->accept();
         }
     });
-    platform::services().messages->error(form.get(), QStringLiteral("Zolvar"),
-                                         Markup + QStringLiteral(" n'est pas une date valide"));
+    services::current().messages->error(form.get(), QStringLiteral("Zolvar"),
+                                        Markup + QStringLiteral(" n'est pas une date valide"));
     EXPECT_EQ(boxText, Markup + QStringLiteral(" n'est pas une date valide"));
     EXPECT_EQ(boxFormat, Qt::PlainText);
     fakes::PlatformFixture::SetUp();
@@ -381,7 +381,7 @@ TEST_F(Hostile, MarkupShowsLiterallyEverywhere) {
     // Saved and read back unchanged.
     closeByButton();
     start(iniPath);
-    EXPECT_EQ(platform::windowCaption(form.get()), Markup);
+    EXPECT_EQ(widgets::windowCaption(form.get()), Markup);
     EXPECT_EQ(form->Label3->text(), Markup);
 }
 

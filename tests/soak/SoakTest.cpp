@@ -34,7 +34,7 @@ long residentKilobytes() {
 // One driven timer and when it fires next, in simulated milliseconds.
 struct Track {
     const char* name;
-    platform::Timer* timer;
+    services::Timer* timer;
     qint64 due = 0;
     long ticks = 0;
 };
@@ -64,7 +64,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
     create();
     form->show();
     QCoreApplication::processEvents();
-    form->MsqDepart->setDateText(platform::formatShortDate(target));
+    form->MsqDepart->setDateText(services::formatShortDate(target));
     form->Button1Click();
     ASSERT_EQ(form->Timer1->Interval(), 150);
     ASSERT_TRUE(MessageDefil.startsWith(QStringLiteral("Nombre de jours avant")));
@@ -99,10 +99,10 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
         }
         next->due = now + std::max(1, next->timer->Interval());
 
-        if (form->MsqDate->Text() != platform::formatShortDate(shownOrigin)) {
+        if (form->MsqDate->Text() != services::formatShortDate(shownOrigin)) {
             ++rollovers;
             shownOrigin = clock.today();
-            EXPECT_EQ(form->MsqDate->Text(), platform::formatShortDate(shownOrigin));
+            EXPECT_EQ(form->MsqDate->Text(), services::formatShortDate(shownOrigin));
             if (form->Timer1->Interval() == 100 && !crossed) {
                 crossed = true;
                 EXPECT_TRUE(MessageDefil.startsWith(QStringLiteral("Nombre de jour avant")));

@@ -18,7 +18,7 @@
 
 namespace fakes {
 
-class FakeClock final : public platform::Clock {
+class FakeClock final : public services::Clock {
   public:
     QDateTime now() const override { return now_; }
     void set(const QDateTime& moment) { now_ = moment; }
@@ -29,7 +29,7 @@ class FakeClock final : public platform::Clock {
     QDateTime now_{QDate(2000, 12, 14), QTime(12, 0)};
 };
 
-class CountingBeeper final : public platform::Beeper {
+class CountingBeeper final : public services::Beeper {
   public:
     void beep() override {
         ++count;
@@ -48,7 +48,7 @@ struct ShownBox {
 
 // Records message boxes instead of showing them; an optional reaction runs
 // while the "box" is open, as a nested loop would let timers run.
-class RecordingMessageBoxes final : public platform::MessageBoxes {
+class RecordingMessageBoxes final : public services::MessageBoxes {
   public:
     void error(QWidget* parent, const QString& title, const QString& text) override {
         shown.push_back({parent, title, text});
@@ -62,7 +62,7 @@ class RecordingMessageBoxes final : public platform::MessageBoxes {
     QStringList* log = nullptr;
 };
 
-class RecordingTopmost final : public platform::TopmostSwitch {
+class RecordingTopmost final : public services::TopmostSwitch {
   public:
     void setTopmost(QWidget* window, bool on) override {
         if (window && window->isHidden())
@@ -81,7 +81,7 @@ class RecordingTopmost final : public platform::TopmostSwitch {
 };
 
 // Draws from a script when one is given, else from a fixed-seed engine.
-class ScriptedRandom final : public platform::RandomSource {
+class ScriptedRandom final : public services::RandomSource {
   public:
     void randomize(uint32_t seed) override {
         seeds.push_back(seed);
@@ -105,15 +105,15 @@ class ScriptedRandom final : public platform::RandomSource {
 
 // Starts no real timer: the tests deliver every tick with Timer::trigger(),
 // and the time left in a period is read from the clock service.
-class DrivenTimers final : public platform::TimerStarter {
+class DrivenTimers final : public services::TimerStarter {
   public:
-    void start(QTimer& timer, int) override { begun_[&timer] = platform::services().clock->now(); }
-    void ticked(QTimer& timer) override { begun_[&timer] = platform::services().clock->now(); }
+    void start(QTimer& timer, int) override { begun_[&timer] = services::current().clock->now(); }
+    void ticked(QTimer& timer) override { begun_[&timer] = services::current().clock->now(); }
     int remaining(const QTimer& timer, int milliseconds) const override {
         const auto begun = begun_.find(&timer);
         if (begun == begun_.end())
             return milliseconds;
-        const qint64 passed = begun->second.msecsTo(platform::services().clock->now());
+        const qint64 passed = begun->second.msecsTo(services::current().clock->now());
         return int(std::clamp<qint64>(milliseconds - passed, 0, milliseconds));
     }
 
@@ -126,7 +126,7 @@ class PlatformFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        auto& s = platform::services();
+        auto& s = services::current();
         s.clock = &clock;
         s.beeper = &beeper;
         s.messages = &boxes;
@@ -134,7 +134,7 @@ class PlatformFixture : public ::testing::Test {
         s.random = &random;
         s.timers = &timers;
     }
-    void TearDown() override { platform::resetServices(); }
+    void TearDown() override { services::resetServices(); }
 
     FakeClock clock;
     CountingBeeper beeper;

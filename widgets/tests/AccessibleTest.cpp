@@ -19,14 +19,14 @@
 
 namespace {
 
-using platform::AnalogClock;
-using platform::MaskEdit;
+using widgets::AnalogClock;
+using widgets::MaskEdit;
 
 class Accessible : public fakes::PlatformFixture {
   protected:
     void SetUp() override {
         fakes::PlatformFixture::SetUp();
-        platform::installAccessibleFactory();
+        widgets::installAccessibleFactory();
         clock.set(QDate(2026, 12, 16), QTime(12, 0));
     }
 };
@@ -216,7 +216,7 @@ TEST_F(Accessible, TheClockIsNamedByItsTimeInWordsSpeechReadsWell) {
 }
 
 TEST_F(Accessible, ATooltipIsAddedOnlyWhenItSaysSomethingNew) {
-    using platform::tooltipAddsToDescription;
+    using widgets::tooltipAddsToDescription;
     // The name says it already.
     EXPECT_FALSE(tooltipAddsToDescription(QStringLiteral("Quitter"), QStringLiteral("Quitter"),
                                           QStringLiteral("Ferme Zolvar")));
@@ -241,7 +241,7 @@ TEST_F(Accessible, ATooltipIsAddedOnlyWhenItSaysSomethingNew) {
     QWidget widget;
     widget.setToolTip(QStringLiteral("Quitter"));
     widget.setAccessibleName(QStringLiteral("Quitter"));
-    platform::describeWithTooltip(&widget, QStringLiteral("Ferme Zolvar"));
+    widgets::describeWithTooltip(&widget, QStringLiteral("Ferme Zolvar"));
     EXPECT_EQ(widget.accessibleDescription(), QStringLiteral("Ferme Zolvar"));
     widget.setToolTip(QStringLiteral("Quitter\nsans attendre"));
     EXPECT_EQ(widget.accessibleDescription(),

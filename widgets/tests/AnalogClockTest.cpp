@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::AnalogClock;
+using widgets::AnalogClock;
 
 enum class Ink { Background, Dark, Red, Other };
 

@@ -159,7 +159,7 @@ class MascotFrames : public ::testing::Test {
         return colours;
     }
 
-    platform::GifAnimator animator;
+    widgets::GifAnimator animator;
 };
 
 TEST_F(MascotFrames, EmptyFramesAndTheWormsFourColours) {
@@ -264,7 +264,7 @@ TEST(GifComposition, OffsetsTransparencyAndEachDisposal) {
                                        {2, 0, 1, 2, DISPOSE_BACKGROUND, 0, 0}, // black, cleared
                                        {0, 0, 3, 2, DISPOSE_DO_NOT, 0, 3},     // all see-through
                                    }));
-    platform::GifAnimator animator;
+    widgets::GifAnimator animator;
     ASSERT_TRUE(animator.load(path));
     ASSERT_EQ(animator.FrameCount(), 4);
     EXPECT_EQ(pixels(animator.frameImage(0)), QStringLiteral("RR./..."));
@@ -289,7 +289,7 @@ TEST(GifComposition, FramesAreTheSameInAnyOrderOfFirstUse) {
     const std::vector<std::vector<int>> orders = {
         {3, 2, 1, 0}, {2, 0, 3, 1}, {1, 3}, {3, 3, 0}, {0, 1, 2, 3, 0}};
     for (const auto& order : orders) {
-        platform::GifAnimator animator;
+        widgets::GifAnimator animator;
         ASSERT_TRUE(animator.load(path));
         EXPECT_EQ(animator.decodedFrameCount(), 0) << "loading decodes no pixels";
         for (int frame : order)
@@ -318,7 +318,7 @@ TEST(GifComposition, OnlyTheFramesAFrameBuildsOnAreDecoded) {
     };
     for (const Case c : {Case{0, "RRR/RRR", 1}, Case{1, "B../...", 1}, Case{2, "BK./...", 2},
                          Case{3, "B../RRR", 3}}) {
-        platform::GifAnimator animator;
+        widgets::GifAnimator animator;
         ASSERT_TRUE(animator.load(path));
         EXPECT_EQ(pixels(animator.frameImage(c.frame)), QLatin1String(c.shown)) << c.frame;
         EXPECT_EQ(animator.decodedFrameCount(), c.decoded) << c.frame;
@@ -347,7 +347,7 @@ TEST(GifComposition, InterlacedRowsLandInPlace) {
     GifFreeMapObject(map);
     ASSERT_TRUE(EGifCloseFile(gif, &error) == GIF_OK && ok);
 
-    platform::GifAnimator animator;
+    widgets::GifAnimator animator;
     ASSERT_TRUE(animator.load(path));
     EXPECT_EQ(pixels(animator.frameImage(0)), QStringLiteral("R/B/K/R/B/K/R/B/B/R"));
 }
@@ -372,7 +372,7 @@ TEST(GifComposition, UnreadableFileLeavesAnEmptyAnimator) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("GIF89a\x17\x00");
     file.close();
-    platform::GifAnimator animator;
+    widgets::GifAnimator animator;
     EXPECT_FALSE(animator.load(path));
     EXPECT_FALSE(animator.load(QStringLiteral(":/nothing/here.gif")));
     EXPECT_EQ(animator.FrameCount(), 0);
@@ -390,17 +390,17 @@ class AnimatorTest : public fakes::PlatformFixture {
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, QColor(0, 255, 0));
         window.setPalette(palette);
-        animator = new platform::GifAnimator(&window);
+        animator = new widgets::GifAnimator(&window);
         animator->setGeometry(5, 7, 22, 33);
         ASSERT_TRUE(animator->load(kMascot));
         window.show();
     }
 
-    platform::Timer& timer() { return animator->frameTimer(); }
+    services::Timer& timer() { return animator->frameTimer(); }
     void tick() { timer().trigger(); }
 
     QWidget window;
-    platform::GifAnimator* animator = nullptr;
+    widgets::GifAnimator* animator = nullptr;
 };
 
 TEST_F(AnimatorTest, EachFrameRunsForItsOwnDelayAndTheSequenceLoops) {
@@ -540,7 +540,7 @@ TEST_F(AnimatorTest, PlaceHintAndDoubleClick) {
 TEST(AnimatorRealTimer, ZeroDelaysPassQuicklyAndLongOnesHold) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QWidget window;
-    auto* animator = new platform::GifAnimator(&window);
+    auto* animator = new widgets::GifAnimator(&window);
     animator->setGeometry(0, 0, 22, 33);
     ASSERT_TRUE(animator->load(kMascot));
     window.show();

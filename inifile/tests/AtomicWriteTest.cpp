@@ -23,8 +23,8 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
         base += "filler" + std::to_string(i) + "=" + std::string(40, 'f') + "\r\n";
     const std::string valueA(300, 'a');
     const std::string valueB = "b";
-    const std::string fileA = ini::setValue(base, "TForm1", "Label1_Caption", valueA);
-    const std::string fileB = ini::setValue(base, "TForm1", "Label1_Caption", valueB);
+    const std::string fileA = inifile::setValue(base, "TForm1", "Label1_Caption", valueA);
+    const std::string fileB = inifile::setValue(base, "TForm1", "Label1_Caption", valueB);
     TempFolder::write(path, fileA);
 
     std::mt19937 random(20010401);
@@ -39,7 +39,7 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
-            ini::IniFile file(path);
+            inifile::IniFile file(path);
             for (long n = 0;; ++n) {
                 if (!file.WriteString("TForm1", "Label1_Caption", n % 2 ? valueA : valueB))
                     ::_exit(3);
@@ -65,12 +65,13 @@ TEST(IniAtomicWrite, KilledWriterLeavesOldOrNewFile) {
             ++sawB;
         else
             FAIL() << "torn file after kill " << round << ", " << left->size() << " bytes";
-        const std::optional<std::string> value = ini::findValue(*left, "TForm1", "Label1_Caption");
+        const std::optional<std::string> value =
+            inifile::findValue(*left, "TForm1", "Label1_Caption");
         ASSERT_TRUE(value == valueA || value == valueB);
     }
     // A kill between creating and renaming the temporary file leaves it
     // behind; each write removes those of dead writers, the next one too.
-    ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "Label1_Caption", valueB));
+    ASSERT_TRUE(inifile::IniFile(path).WriteString("TForm1", "Label1_Caption", valueB));
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename(), "Zolvar.ini");
     EXPECT_EQ(sawA + sawB, kills);

@@ -1,7 +1,7 @@
 // Windows-1252: one table of the bytes 0x80 to 0x9F, used both ways.
 #include "Cp1252.h"
 
-namespace cp1252 {
+namespace inifile {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr char32_t High[32] = {
 
 } // namespace
 
-std::u32string decode(std::string_view bytes) {
+std::u32string decodeCp1252(std::string_view bytes) {
     std::u32string text;
     text.reserve(bytes.size());
     for (char c : bytes) {
@@ -38,7 +38,7 @@ int byteOf(char32_t ch) {
 
 } // namespace
 
-std::string encode(std::u32string_view text, char replacement) {
+std::string encodeCp1252(std::u32string_view text, char replacement) {
     std::string bytes;
     bytes.reserve(text.size());
     for (char32_t ch : text) {
@@ -48,12 +48,12 @@ std::string encode(std::u32string_view text, char replacement) {
     return bytes;
 }
 
-bool encodable(char32_t character) {
+bool inCp1252(char32_t character) {
     return byteOf(character) >= 0;
 }
 
-bool storable(char32_t character) {
-    return character != U'\0' && character != U'\r' && character != U'\n' && encodable(character);
+bool storableCharacter(char32_t character) {
+    return character != U'\0' && character != U'\r' && character != U'\n' && inCp1252(character);
 }
 
-} // namespace cp1252
+} // namespace inifile

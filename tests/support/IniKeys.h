@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ini {
+namespace inifile {
 
 class IniFile {
   public:
@@ -43,4 +43,4 @@ class IniFile {
     ProfileFile file_;
 };
 
-} // namespace ini
+} // namespace inifile

@@ -9,9 +9,9 @@ TEST(Cp1252, EveryByteRoundTrips) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte)
         all.push_back(char(byte));
-    const std::u32string text = cp1252::decode(all);
+    const std::u32string text = inifile::decodeCp1252(all);
     ASSERT_EQ(text.size(), 256u);
-    EXPECT_EQ(cp1252::encode(text), all);
+    EXPECT_EQ(inifile::encodeCp1252(text), all);
 }
 
 // One answer for every byte: its character is storable unless it would end
@@ -19,18 +19,18 @@ TEST(Cp1252, EveryByteRoundTrips) {
 TEST(Cp1252, EveryByteCharacterIsStorableButLineEnds) {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
-        const std::u32string text = cp1252::decode(std::string(1, char(byte)));
+        const std::u32string text = inifile::decodeCp1252(std::string(1, char(byte)));
         ASSERT_EQ(text.size(), 1u);
-        EXPECT_TRUE(cp1252::encodable(text[0]));
-        EXPECT_EQ(cp1252::storable(text[0]), byte != 0 && byte != '\r' && byte != '\n');
-        EXPECT_EQ(cp1252::encode(text), std::string(1, char(byte)));
+        EXPECT_TRUE(inifile::inCp1252(text[0]));
+        EXPECT_EQ(inifile::storableCharacter(text[0]), byte != 0 && byte != '\r' && byte != '\n');
+        EXPECT_EQ(inifile::encodeCp1252(text), std::string(1, char(byte)));
     }
     // The Latin-1 controls that the code page replaced, and what lies
     // beyond it, cannot be stored.
     for (char32_t other :
          {U'\u0080', U'\u0099', U'\u009f', U'\u0100', U'\u4E2D', U'\U0001F600', U'\uFFFD'}) {
-        EXPECT_FALSE(cp1252::encodable(other)) << unsigned(other);
-        EXPECT_FALSE(cp1252::storable(other)) << unsigned(other);
+        EXPECT_FALSE(inifile::inCp1252(other)) << unsigned(other);
+        EXPECT_FALSE(inifile::storableCharacter(other)) << unsigned(other);
     }
 }
 
@@ -46,7 +46,7 @@ TEST(Cp1252, DecodesTheWindowsCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.byte));
-        const std::u32string text = cp1252::decode(std::string(1, char(c.byte)));
+        const std::u32string text = inifile::decodeCp1252(std::string(1, char(c.byte)));
         ASSERT_EQ(text.size(), 1u);
         EXPECT_EQ(text[0], c.expected);
     }
@@ -56,8 +56,8 @@ TEST(Cp1252, CharactersItCannotHoldBecomeQuestionMarks) {
     // Latin-1 code points that Windows-1252 puts elsewhere, other scripts,
     // and characters beyond the basic plane.
     const std::u32string text = U"pr\u00E9vue \u0080\u0099\u0101\u4E2D\U0001F600\uFFFD \u20AC";
-    EXPECT_EQ(cp1252::encode(text), "pr\xE9vue ?????? \x80");
-    EXPECT_EQ(cp1252::encode(U"\u0100", '_'), "_");
+    EXPECT_EQ(inifile::encodeCp1252(text), "pr\xE9vue ?????? \x80");
+    EXPECT_EQ(inifile::encodeCp1252(U"\u0100", '_'), "_");
 }
 
 } // namespace

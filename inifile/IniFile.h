@@ -31,7 +31,7 @@
 #include <functional>
 #include <string>
 
-namespace ini {
+namespace inifile {
 
 // The largest settings file read or written. Ours holds about 400 bytes;
 // the ten keys at the longest value a read returns come to about 10 KiB, and
@@ -72,4 +72,4 @@ class ProfileFile {
     std::string path_;
 };
 
-} // namespace ini
+} // namespace inifile

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-namespace ini {
+namespace inifile {
 
 namespace {
 
@@ -374,4 +374,4 @@ std::string encodeFile(const DecodedText& decoded) {
     return out;
 }
 
-} // namespace ini
+} // namespace inifile

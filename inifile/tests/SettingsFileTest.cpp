@@ -96,7 +96,7 @@ TEST(SettingsFilePermissions, NotWritableIsNotWrittenAndWrittenKeepsItsOwnership
     SharedFolder shared;
     const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
     const auto write = [](const std::string& path) {
-        return ini::IniFile(path).WriteString("TForm1", "Label1_Caption", "Apr\xE8s") ? 0 : 1;
+        return inifile::IniFile(path).WriteString("TForm1", "Label1_Caption", "Apr\xE8s") ? 0 : 1;
     };
     const auto prepare = [&](const std::string& path, mode_t mode, uid_t owner, gid_t group) {
         TempFolder::write(path, before);
@@ -177,11 +177,11 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
         for (int copy = 0; copy < 4; ++copy) {
             const pid_t child = ::fork();
             if (child == 0) {
-                ini::ProfileFile file(path);
-                const bool ok = file.update([copy](ini::Profile& profile) {
+                inifile::ProfileFile file(path);
+                const bool ok = file.update([copy](inifile::Profile& profile) {
                     for (const char* key : TenKeys)
                         profile.set("TForm1", key, "copy" + std::to_string(copy));
-                }) == ini::UpdateStatus::Written;
+                }) == inifile::UpdateStatus::Written;
                 ::_exit(ok ? 0 : 1);
             }
             children.push_back(child);
@@ -191,7 +191,7 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
             ::waitpid(child, &status, 0);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
-        const ini::Profile profile(ini::ProfileFile(path).load().text);
+        const inifile::Profile profile(inifile::ProfileFile(path).load().text);
         const std::optional<std::string> first = profile.read("TForm1", TenKeys[0]);
         ASSERT_TRUE(first.has_value()) << round;
         for (const char* key : TenKeys)
@@ -241,13 +241,14 @@ TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
 
         EXPECT_EQ(runAs(Nobody,
                         [&] {
-                            const ini::DecodedText read = ini::ProfileFile(link).load();
+                            const inifile::DecodedText read = inifile::ProfileFile(link).load();
                             return read.text.empty() ? 0 : read.text == before ? 1 : 2;
                         }),
                   c.followed && c.target == own ? 1 : 0);
         EXPECT_EQ(runAs(Nobody,
                         [&] {
-                            return ini::IniFile(link).WriteString("TForm1", "Label1_Caption", "X")
+                            return inifile::IniFile(link).WriteString("TForm1", "Label1_Caption",
+                                                                      "X")
                                        ? 0
                                        : 1;
                         }),
@@ -282,12 +283,13 @@ TEST(SettingsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
          [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
          false},
         {"a file one byte past the bound",
-         [&](const std::string& path) { TempFolder::write(path, sized(ini::MaxFileSize + 1)); },
+         [&](const std::string& path) { TempFolder::write(path, sized(inifile::MaxFileSize + 1)); },
          false},
         {"a file of 20 MB",
          [&](const std::string& path) { TempFolder::write(path, sized(20u << 20)); }, false},
         {"a file of exactly the bound",
-         [&](const std::string& path) { TempFolder::write(path, sized(ini::MaxFileSize)); }, true},
+         [&](const std::string& path) { TempFolder::write(path, sized(inifile::MaxFileSize)); },
+         true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -297,17 +299,17 @@ TEST(SettingsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
         const bool regular = std::filesystem::is_regular_file(path);
         const std::uintmax_t size = regular ? std::filesystem::file_size(path) : 0;
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(ini::IniFile(path).ReadString("S", "k", "d"), c.usable ? "1" : "d");
-        EXPECT_EQ(ini::IniFile(path).WriteString("S", "k", "2"), c.usable);
+        EXPECT_EQ(inifile::IniFile(path).ReadString("S", "k", "d"), c.usable ? "1" : "d");
+        EXPECT_EQ(inifile::IniFile(path).WriteString("S", "k", "2"), c.usable);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
         if (regular && !c.usable) {
             EXPECT_EQ(std::filesystem::file_size(path), size);
         }
         if (c.usable) {
-            EXPECT_EQ(ini::IniFile(path).ReadString("S", "k", "d"), "2");
+            EXPECT_EQ(inifile::IniFile(path).ReadString("S", "k", "d"), "2");
             // Never a file that the next start would refuse to read.
-            EXPECT_FALSE(ini::IniFile(path).WriteString("S", "k", "22"));
-            EXPECT_EQ(std::filesystem::file_size(path), ini::MaxFileSize);
+            EXPECT_FALSE(inifile::IniFile(path).WriteString("S", "k", "22"));
+            EXPECT_EQ(std::filesystem::file_size(path), inifile::MaxFileSize);
         }
         EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
         std::filesystem::remove(path);
@@ -324,18 +326,18 @@ TEST(SettingsFileConcurrency, ALockHeldElsewhereIsWaitedForOnlySoLong) {
     LockHolder holder(path);
     ASSERT_TRUE(holder.holding());
 
-    const auto edit = [](ini::Profile& profile) { profile.set("S", "k", "2"); };
+    const auto edit = [](inifile::Profile& profile) { profile.set("S", "k", "2"); };
     for (const auto wait : {std::chrono::milliseconds(300), std::chrono::milliseconds(0)}) {
         SCOPED_TRACE(wait.count());
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(ini::ProfileFile(path).update(edit, wait), ini::UpdateStatus::Busy);
+        EXPECT_EQ(inifile::ProfileFile(path).update(edit, wait), inifile::UpdateStatus::Busy);
         const auto took = std::chrono::steady_clock::now() - started;
         EXPECT_GE(took, wait);
         EXPECT_LT(took, wait + std::chrono::milliseconds(500));
         EXPECT_EQ(TempFolder::read(path), before);
     }
     holder.release();
-    EXPECT_EQ(ini::ProfileFile(path).update(edit), ini::UpdateStatus::Written);
+    EXPECT_EQ(inifile::ProfileFile(path).update(edit), inifile::UpdateStatus::Written);
     EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
 }
 
@@ -353,14 +355,14 @@ TEST(SettingsFileTemporaries, OnlyThoseOfDeadWritersAreRemoved) {
     LockHolder writer(living);
     ASSERT_TRUE(writer.holding());
 
-    ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "k", "v"));
+    ASSERT_TRUE(inifile::IniFile(path).WriteString("TForm1", "k", "v"));
     std::vector<std::string> left = temporaries(folder.path());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{".other.ini.tmp1-1", ".zolvar.ini.tmp999-1",
                                               ".zolvar.ini.tmpfoo", "zolvar.ini.tmp1"}));
 
     writer.release();
-    ASSERT_TRUE(ini::IniFile(path).WriteString("TForm1", "k", "w"));
+    ASSERT_TRUE(inifile::IniFile(path).WriteString("TForm1", "k", "w"));
     EXPECT_FALSE(std::filesystem::exists(living));
 }
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace ini {
+namespace inifile {
 
 namespace {
 
@@ -442,4 +442,4 @@ UpdateStatus ProfileFile::update(const std::function<void(Profile&)>& edit,
     return UpdateStatus::Written;
 }
 
-} // namespace ini
+} // namespace inifile

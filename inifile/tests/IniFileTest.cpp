@@ -68,15 +68,15 @@ TEST(IniRead, FollowsThePrivateProfileRules) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder::write(path, c.file);
-        EXPECT_EQ(ini::IniFile(path).ReadString(c.section, c.key, Fallback), c.expected);
+        EXPECT_EQ(inifile::IniFile(path).ReadString(c.section, c.key, Fallback), c.expected);
     }
 }
 
 TEST(IniRead, MissingOrUnreadableFileGivesTheDefault) {
     TempFolder folder;
-    EXPECT_EQ(ini::IniFile(folder.file("none.ini")).ReadString("S", "k", "d"), "d");
-    EXPECT_EQ(ini::IniFile(folder.path()).ReadString("S", "k", "d"), "d"); // a folder
-    EXPECT_EQ(ini::IniFile(folder.file("none.ini")).ReadInteger("S", "k", 42), 42);
+    EXPECT_EQ(inifile::IniFile(folder.file("none.ini")).ReadString("S", "k", "d"), "d");
+    EXPECT_EQ(inifile::IniFile(folder.path()).ReadString("S", "k", "d"), "d"); // a folder
+    EXPECT_EQ(inifile::IniFile(folder.file("none.ini")).ReadInteger("S", "k", 42), 42);
 }
 
 TEST(IniRead, IntegersDecimalOrHexElseTheDefault) {
@@ -111,7 +111,7 @@ TEST(IniRead, IntegersDecimalOrHexElseTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TempFolder::write(path, "[S]\r\nn=" + std::string(c.text) + "\r\n");
-        EXPECT_EQ(ini::IniFile(path).ReadInteger("S", "n", -99), c.expected);
+        EXPECT_EQ(inifile::IniFile(path).ReadInteger("S", "n", -99), c.expected);
     }
 }
 
@@ -158,7 +158,7 @@ TEST(IniWrite, ChangesOnlyTheKeysLine) {
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder::write(path, c.before);
-        ini::IniFile file(path);
+        inifile::IniFile file(path);
         ASSERT_TRUE(file.WriteString("S", c.key, c.value));
         EXPECT_EQ(TempFolder::read(path), c.after);
         std::string expected = c.value;
@@ -171,7 +171,7 @@ TEST(IniWrite, ChangesOnlyTheKeysLine) {
 
 TEST(IniWrite, CreatesAMissingFile) {
     TempFolder folder;
-    ini::IniFile file(folder.file("new.ini"));
+    inifile::IniFile file(folder.file("new.ini"));
     ASSERT_TRUE(file.WriteInteger("TForm1", "Flags", 0));
     ASSERT_TRUE(file.WriteInteger("TForm1", "ShowCmd", -3));
     EXPECT_EQ(TempFolder::read(file.FileName()), "[TForm1]\r\nFlags=0\r\nShowCmd=-3\r\n");
@@ -179,7 +179,7 @@ TEST(IniWrite, CreatesAMissingFile) {
 
 TEST(IniWrite, EveryByteValueReadsBackAsWritten) {
     TempFolder folder;
-    ini::IniFile file(folder.file("z.ini"));
+    inifile::IniFile file(folder.file("z.ini"));
     for (int byte = 1; byte < 256; ++byte) {
         if (byte == '\r' || byte == '\n')
             continue;
@@ -202,9 +202,9 @@ TEST(IniWrite, RefusedWriteChangesNothing) {
     const std::string asFolder = folder.file("taken.ini");
     std::filesystem::create_directory(asFolder);
     TempFolder::write(asFolder + "/inside", "keep");
-    EXPECT_FALSE(ini::IniFile(asFolder).WriteString("S", "k", "v"));
+    EXPECT_FALSE(inifile::IniFile(asFolder).WriteString("S", "k", "v"));
     EXPECT_EQ(TempFolder::read(asFolder + "/inside"), "keep");
-    EXPECT_FALSE(ini::IniFile(folder.file("no/such/dir.ini")).WriteString("S", "k", "v"));
+    EXPECT_FALSE(inifile::IniFile(folder.file("no/such/dir.ini")).WriteString("S", "k", "v"));
     // No temporary file is left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
@@ -220,7 +220,7 @@ TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
     const std::string link = folder.file("link.ini");
     std::filesystem::create_symlink("real.ini", link);
 
-    ASSERT_TRUE(ini::IniFile(link).WriteString("S", "k", "2"));
+    ASSERT_TRUE(inifile::IniFile(link).WriteString("S", "k", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TempFolder::read(target), "[S]\r\nk=2\r\n");
     struct stat st {};
@@ -229,7 +229,7 @@ TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
 
     // A new file gets the usual mode for the umask.
     const mode_t mask = ::umask(022);
-    ASSERT_TRUE(ini::IniFile(folder.file("fresh.ini")).WriteString("S", "k", "1"));
+    ASSERT_TRUE(inifile::IniFile(folder.file("fresh.ini")).WriteString("S", "k", "1"));
     ::umask(mask);
     ASSERT_EQ(::stat(folder.file("fresh.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -238,7 +238,7 @@ TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
     std::filesystem::create_directory(folder.file("sub"));
     std::filesystem::create_directory_symlink(folder.path(), folder.file("sub/up"));
     std::filesystem::create_symlink(folder.file("sub/up/link.ini"), folder.file("chain.ini"));
-    ASSERT_TRUE(ini::IniFile(folder.file("chain.ini")).WriteString("S", "k", "4"));
+    ASSERT_TRUE(inifile::IniFile(folder.file("chain.ini")).WriteString("S", "k", "4"));
     EXPECT_EQ(TempFolder::read(target), "[S]\r\nk=4\r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
 
@@ -246,12 +246,12 @@ TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
     // a way to hang.
     const std::string dangling = folder.file("dangling.ini");
     std::filesystem::create_symlink("later.ini", dangling);
-    EXPECT_FALSE(ini::IniFile(dangling).WriteString("S", "k", "3"));
+    EXPECT_FALSE(inifile::IniFile(dangling).WriteString("S", "k", "3"));
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
     EXPECT_FALSE(std::filesystem::exists(folder.file("later.ini")));
     std::filesystem::create_symlink("loop.ini", folder.file("loop.ini"));
-    EXPECT_FALSE(ini::IniFile(folder.file("loop.ini")).WriteString("S", "k", "3"));
-    EXPECT_EQ(ini::IniFile(folder.file("loop.ini")).ReadString("S", "k", "d"), "d");
+    EXPECT_FALSE(inifile::IniFile(folder.file("loop.ini")).WriteString("S", "k", "3"));
+    EXPECT_EQ(inifile::IniFile(folder.file("loop.ini")).ReadString("S", "k", "d"), "d");
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ini {
+namespace inifile {
 
 // Longest value a read returns: the Windows reading buffer holds 1024 bytes
 // with the terminator.
@@ -108,4 +108,4 @@ struct DecodedText {
 DecodedText decodeFile(std::string_view bytes);
 std::string encodeFile(const DecodedText& decoded);
 
-} // namespace ini
+} // namespace inifile
