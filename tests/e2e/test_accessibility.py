@@ -18,6 +18,9 @@ from clock import clock_texts
 from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
 from xserver import die_with_parent
 
+# pyatspi still calls the AT-SPI functions that libatspi calls deprecated.
+pytestmark = pytest.mark.filterwarnings("ignore:Atspi.* is deprecated:DeprecationWarning")
+
 TITLE = "Mes vacances !"
 PROMPT = "Entrez un libellé pour la date :\n(30 caractères maximum)."
 NEW_LABEL = "Fin de contrat :"
