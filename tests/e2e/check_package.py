@@ -229,7 +229,7 @@ def run_with_system_file(program, uid):
         with UserSession(program, uid) as session:
             main = wait_until(
                 lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name",
-                              "^Fichier du syst"], check=False).split(),
+                                      "^Fichier du syst"], check=False).split(),
                 what="the title stored beside the program")[0]
             session.activate(int(main))
             session.key("alt+q")
