@@ -7,9 +7,9 @@ version of the same window (labels, date fields, buttons, a clock painted
 every second, a banner scrolled at Zolvar's pace, the worm played by QMovie
 from Zolvar's own GIF and moved every 32 s, Qt's French translations).
 
-Starts its own Xvfb and openbox, copies the programs into a temporary
-folder and measures, at both banner paces (far target date: 150 ms; the
-default date, already past: 100 ms):
+Starts its own Xvfb and openbox (through tests/e2e/xserver.py), copies the
+programs into a temporary folder and measures, at both banner paces (far
+target date: 150 ms; the default date, already past: 100 ms):
 
 - the first painted frame, from outside: frame_probe starts the program and
   stamps the first X DAMAGE report on its main window after the window's
@@ -35,7 +35,6 @@ import argparse
 import json
 import os
 import re
-import select
 import shutil
 import signal
 import statistics
@@ -44,52 +43,31 @@ import sys
 import tempfile
 import time
 
+# The display is started by the end-to-end tests' own module.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import xserver  # noqa: E402
+
 PACES = {"far": ("01/04/2099", 150), "near": (None, 100)}
 PROGRAMS = ("zolvar", "fair", "bare")
 BANNER_CASES = ("BM_BannerTick", "BM_DrawCaptionOnce", "BM_TickWithoutPaint", "BM_PanelPaintOnly")
 
 
 def start_display(folder):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
-    os.close(write_end)
-    data = b""
-    while not data.endswith(b"\n"):
-        if not select.select([read_end], [], [], 30)[0]:
-            raise SystemExit("Xvfb did not report its display")
-        chunk = os.read(read_end, 64)
-        if not chunk:
-            raise SystemExit("Xvfb ended")
-        data += chunk
-    os.close(read_end)
-    display = ":" + data.decode().strip()
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LC_ALL", "LANGUAGE",
-                        "XAUTHORITY", "QT_SCALE_FACTOR")}
+    """Xvfb and openbox as the end-to-end tests start them; the environment
+    to reach them and the server, whose close() ends them."""
     home = os.path.join(folder, "home")
     runtime = os.path.join(folder, "runtime")
     os.makedirs(home)
     os.makedirs(runtime, mode=0o700)
-    env.update(DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime,
-               LANG="fr_FR.UTF-8", LC_CTYPE="C.UTF-8")
-    openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        # Started once it lists the clients, at the end of its start.
-        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"],
-                             env=env, capture_output=True, text=True).stdout
-        if "window id #" in out and "_NET_CLIENT_LIST(WINDOW)" in out:
-            break
-        time.sleep(0.05)
-    else:
-        raise SystemExit("openbox did not start")
-    return env, [openbox, xvfb]
+    server = xserver.XServer()
+    try:
+        display = server.start_xvfb()
+        env = xserver.desktop_env(display, home, runtime, unset=("QT_SCALE_FACTOR",))
+        server.start_window_manager("openbox", env)
+    except BaseException:
+        server.close()
+        raise
+    return env, server
 
 
 class Setup:
@@ -228,7 +206,7 @@ def main():
     probe_path = os.path.join(build, "bench", "frame_probe")
     folder = tempfile.mkdtemp(prefix="zolvar-bench-")
     setup = Setup(build, folder)
-    env, helpers = start_display(folder)
+    env, server = start_display(folder)
     runs = {pace: {name: [] for name in PROGRAMS} for pace in PACES}
     idle = {}
     try:
@@ -244,9 +222,7 @@ def main():
         for pace in PACES:
             idle[pace] = idle_round(setup, env, pace, args.idle_seconds)
     finally:
-        for helper in helpers:
-            helper.terminate()
-            helper.wait(timeout=10)
+        server.close()
         shutil.rmtree(folder, ignore_errors=True)
     banner = banner_benchmark(build, args.banner_reps)
 

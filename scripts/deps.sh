@@ -23,6 +23,8 @@ ZOLVAR_RUN_PACKAGES=(
 # Testing and CI; append what a new test needs to a group of its own.
 ZOLVAR_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev python3
+    # The end-to-end tests (tests/e2e) run on pytest, in the system's Python.
+    python3-pytest
     xvfb xauth openbox xdotool x11-utils imagemagick
     faketime gifsicle
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.

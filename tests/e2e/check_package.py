@@ -26,6 +26,8 @@ import time
 import traceback
 
 import harness
+from waiting import wait_until
+from xserver import desktop_env, die_with_parent
 
 MAIN = "Zolvar !"
 BOX = "Zolvar"
@@ -59,15 +61,9 @@ class UserSession(harness.Session):
         os.makedirs(runtime, mode=0o700)
         for path in (self.home, runtime):
             os.chown(path, self.uid, -1)
-        self._start_xvfb()
-        env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LC_ALL", "LANGUAGE", "XAUTHORITY",
-                     "XDG_CONFIG_HOME"):
-            env.pop(name, None)
-        env.update(DISPLAY=self.display, HOME=self.home, XDG_RUNTIME_DIR=runtime,
-                   LANG="fr_FR.UTF-8", LC_CTYPE="C.UTF-8")
-        self.env = env
-        self._start_openbox()
+        self.display = self.xserver.start_xvfb()
+        self.env = desktop_env(self.display, self.home, runtime, unset=("XDG_CONFIG_HOME",))
+        self.xserver.start_window_manager(self.wm, self.env)
         self.program = self.binary
         self.start_app()
 
@@ -79,7 +75,7 @@ class UserSession(harness.Session):
         self.app = subprocess.Popen(
             as_user + [self.program], cwd=self.home, env=self.env,
             stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_parent)
         self.stderr_path = os.path.join(self.folder, "zolvar.err")
         return self.app
 
@@ -97,8 +93,8 @@ def keys_in_order(text):
 def close_without_box(session, main, key):
     session.activate(main)
     session.key(key)
-    harness.wait_until(lambda: not session.running() or session.find_windows(BOX),
-                       what="zolvar to end")
+    wait_until(lambda: not session.running() or session.find_windows(BOX),
+               what="zolvar to end")
     assert not session.find_windows(BOX), "an error box at the close"
     assert session.wait_exit() == 0
 
@@ -231,7 +227,7 @@ def run_with_system_file(program, uid):
         os.chmod(folder, 0o555)
     try:
         with UserSession(program, uid) as session:
-            main = harness.wait_until(
+            main = wait_until(
                 lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name",
                                       "^Fichier du syst"], check=False).split(),
                 what="the title stored beside the program")[0]
@@ -250,7 +246,7 @@ def run_with_system_file(program, uid):
                 assert boxes <= 4, "box after box"
                 session.activate(box)
                 session.key("Return")
-                harness.wait_until(
+                wait_until(
                     lambda: box not in session.find_windows(BOX) or not session.running(),
                     what="the box to close")
             assert boxes >= 1, "no refused write reported"

@@ -26,6 +26,8 @@ import sys
 import time
 
 import harness
+from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
+from xserver import die_with_parent, end_process
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -105,7 +107,7 @@ class ProcessGroup:
         self._guard = None
 
     def _join(self):
-        harness._die_with_parent()
+        die_with_parent()
         # A group of its own for the leader, the leader's for the others
         # (a process may only join a group of its own session).
         os.setpgid(0, self.leader.pid if self.leader is not None else 0)
@@ -169,21 +171,10 @@ def _end_all_groups():
 atexit.register(_end_all_groups)
 
 
-def _on_signal(signum, frame):
-    # SIGTERM already closes the sessions through harness.Terminated; a
-    # hang-up or an interrupt does the same.
-    signal.signal(signum, signal.SIG_IGN)
-    raise harness.Terminated(128 + signum)
-
-
-for _signal in (signal.SIGHUP, signal.SIGINT):
-    signal.signal(_signal, _on_signal)
-
-
 class OrcaSession(harness.Session):
     """A harness session whose program starts once Orca listens."""
 
-    ORCA_TIMEOUT = max(60.0, harness.DEFAULT_TIMEOUT * 2)
+    ORCA_TIMEOUT = max(60.0, DEFAULT_TIMEOUT * 2)
 
     def start_app(self):
         if getattr(self, "speech", None) is None:
@@ -210,7 +201,7 @@ class OrcaSession(harness.Session):
                                stderr=self._log("dbus.log"))
         address = bus.stdout.readline().decode().strip()
         if not address:
-            raise harness.HarnessError("dbus-daemon gave no address")
+            raise HarnessError("dbus-daemon gave no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
         # The keys a desktop sets when its user turns the screen reader on;
@@ -220,7 +211,7 @@ class OrcaSession(harness.Session):
             self._run(["gsettings", "set", schema, key, "true"])
             value = self._run(["gsettings", "get", schema, key]).strip()
             if value != "true":
-                raise harness.HarnessError(f"gsettings kept {schema} {key} = {value!r}")
+                raise HarnessError(f"gsettings kept {schema} {key} = {value!r}")
 
         # Orca and speech-dispatcher in French. The French locale need not be
         # installed (speech-dispatcher ends at once on a locale that is not):
@@ -242,7 +233,7 @@ class OrcaSession(harness.Session):
 
         def listening():
             if speechd.poll() is not None:
-                raise harness.HarnessError(
+                raise HarnessError(
                     f"speech-dispatcher ended (code {speechd.returncode}), see speechd.out")
             with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
                 try:
@@ -250,7 +241,7 @@ class OrcaSession(harness.Session):
                 except OSError:
                     return False
             return True
-        harness.wait_until(listening, what="speech-dispatcher to listen")
+        wait_until(listening, what="speech-dispatcher to listen")
 
         self.orca_log = os.path.join(self.folder, "orca.log")
         self.speech = SpeechLog(self.orca_log)
@@ -268,7 +259,7 @@ class OrcaSession(harness.Session):
             # The program first, while its buses are up, then Orca and the
             # buses, while the display is.
             if self.app is not None and self.app.poll() is None:
-                harness._end(self.app)
+                end_process(self.app)
             group.end()
             if group in _groups:
                 _groups.remove(group)
@@ -283,28 +274,28 @@ class OrcaSession(harness.Session):
 
     # -- listening --------------------------------------------------------
 
-    def wait_log(self, text, since=0, timeout=harness.DEFAULT_TIMEOUT, what=None):
+    def wait_log(self, text, since=0, timeout=DEFAULT_TIMEOUT, what=None):
         """Waits for a line of Orca's log holding `text`."""
         def found():
             if self.orca.poll() is not None:
-                raise harness.HarnessError(f"Orca ended (code {self.orca.returncode})")
+                raise HarnessError(f"Orca ended (code {self.orca.returncode})")
             return self.speech.contains(text, since)
-        harness.wait_until(found, timeout, what=what or f"Orca's log to say {text!r}")
+        wait_until(found, timeout, what=what or f"Orca's log to say {text!r}")
 
-    def wait_spoken(self, predicate, since=0, timeout=harness.DEFAULT_TIMEOUT, what="speech"):
+    def wait_spoken(self, predicate, since=0, timeout=DEFAULT_TIMEOUT, what="speech"):
         """Waits for an utterance since the mark for which predicate(text)
         holds, and returns it."""
         def found():
             if self.orca.poll() is not None:
-                raise harness.HarnessError(f"Orca ended (code {self.orca.returncode})")
+                raise HarnessError(f"Orca ended (code {self.orca.returncode})")
             return next((u for u in self.speech.utterances(since) if predicate(u)), None)
         try:
-            return harness.wait_until(found, timeout, what=what)
-        except harness.HarnessError as error:
-            raise harness.HarnessError(
+            return wait_until(found, timeout, what=what)
+        except HarnessError as error:
+            raise HarnessError(
                 f"{error}; spoken since: {self.speech.utterances(since)}") from None
 
-    def wait_quiet(self, quiet=2.0, timeout=harness.DEFAULT_TIMEOUT):
+    def wait_quiet(self, quiet=2.0, timeout=DEFAULT_TIMEOUT):
         """Waits until Orca has spoken nothing for `quiet` seconds (its log
         may still grow with events it does not speak): what the last key
         caused has been said. Returns the mark after it."""
@@ -314,10 +305,10 @@ class OrcaSession(harness.Session):
         while time.monotonic() < deadline:
             time.sleep(0.1)
             if self.orca.poll() is not None:
-                raise harness.HarnessError(f"Orca ended (code {self.orca.returncode})")
+                raise HarnessError(f"Orca ended (code {self.orca.returncode})")
             now = len(self.speech.utterances())
             if now != last:
                 last, last_change = now, time.monotonic()
             elif time.monotonic() - last_change >= quiet:
                 return self.speech.mark()
-        raise harness.HarnessError(f"Orca still speaking after {timeout:.0f} s")
+        raise HarnessError(f"Orca still speaking after {timeout:.0f} s")

@@ -4,20 +4,22 @@ count announced after Enter; the keyboard menu on a real display; the date
 label renamed through its accessible action and read anew with its field."""
 
 import os
+import signal
 import subprocess
-import sys
-import time
 
-# pyatspi is a Debian package of the system's Python.
-try:
-    import gi  # noqa: F401
-    import pyatspi  # noqa: F401
-except ImportError:
-    if os.path.exists("/usr/bin/python3") and sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3", *sys.argv])
-    raise
+# pyatspi is a Debian package of the system's Python: run under
+# /usr/bin/python3, as ctest does.
+import gi  # noqa: F401
+import pyatspi
+import pytest
 
 import harness
+from clock import clock_texts
+from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
+from xserver import die_with_parent
+
+# pyatspi still calls the AT-SPI functions that libatspi calls deprecated.
+pytestmark = pytest.mark.filterwarnings("ignore:Atspi.* is deprecated:DeprecationWarning")
 
 TITLE = "Mes vacances !"
 PROMPT = "Entrez un libellé pour la date :\n(30 caractères maximum)."
@@ -34,11 +36,12 @@ class AccessibleSession(harness.Session):
         if getattr(self, "_bus", None) is None:
             self._bus = subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                stdout=subprocess.PIPE, stderr=self._log("dbus.log"), start_new_session=True)
+                stdout=subprocess.PIPE, stderr=self._log("dbus.log"), start_new_session=True,
+                preexec_fn=die_with_parent)
             self._helpers.append(self._bus)
             address = self._bus.stdout.readline().decode().strip()
             if not address:
-                raise harness.HarnessError("dbus-daemon gave no address")
+                raise HarnessError("dbus-daemon gave no address")
             self.env.update(DBUS_SESSION_BUS_ADDRESS=address,
                             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
             # This process reads the tree over the same buses.
@@ -52,9 +55,14 @@ class AccessibleSession(harness.Session):
         # The accessibility bus and registry it started share its group.
         if bus is not None:
             try:
-                os.killpg(bus.pid, 15)
+                os.killpg(bus.pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+
+
+@pytest.fixture
+def session_class():
+    return AccessibleSession
 
 
 # -- reading the tree ----------------------------------------------------------
@@ -91,7 +99,7 @@ def application():
     def found():
         desktop = pyatspi.Registry.getDesktop(0)
         return next((app for app in desktop if app is not None and app.name == "Zolvar"), None)
-    return harness.wait_until(found, what="Zolvar on the accessibility bus")
+    return wait_until(found, what="Zolvar on the accessibility bus")
 
 
 def window(app, role, name):
@@ -102,7 +110,7 @@ def window(app, role, name):
                     and child.getState().contains(pyatspi.STATE_SHOWING)):
                 return child
         return None
-    return harness.wait_until(found, what=f"the {role} {name!r} in the tree")
+    return wait_until(found, what=f"the {role} {name!r} in the tree")
 
 
 def wait_closed(app, role, name):
@@ -111,7 +119,7 @@ def wait_closed(app, role, name):
     def closed():
         return not any(child is not None and child.getRoleName() == role and child.name == name
                        and child.getState().contains(pyatspi.STATE_SHOWING) for child in app)
-    harness.wait_until(closed, what=f"the {role} {name!r} to close")
+    wait_until(closed, what=f"the {role} {name!r} to close")
 
 
 def focus(session, pattern):
@@ -122,10 +130,10 @@ def focus(session, pattern):
         out = session.tool(["xdotool", "search", "--onlyvisible", "--name", pattern],
                            check=False)
         return [int(i) for i in out.split()]
-    window_id = harness.wait_until(found, what=f"a window matching {pattern!r}")[0]
+    window_id = wait_until(found, what=f"a window matching {pattern!r}")[0]
     session.activate(window_id)
-    harness.wait_until(lambda: session.focused_window() == window_id,
-                       what=f"the focus in {pattern!r}")
+    wait_until(lambda: session.focused_window() == window_id,
+               what=f"the focus in {pattern!r}")
 
 
 def find(root, role, name):
@@ -155,8 +163,8 @@ EXPECTED = [
     ("main", "push button", "Quitter", {"description_is": "Ferme Zolvar"}),
     ("main", "animation", "Mascotte",
      {"actions": ["Ouvrir Vevar"], "description": "Info-bulle : "}),
-    ("main", "label", harness.clock_texts,
-     {"text": harness.clock_texts, "description": "Horloge"}),
+    ("main", "label", clock_texts,
+     {"text": clock_texts, "description": "Horloge"}),
     ("main", "status bar", "Compte à rebours", {}),
     ("help", "image", "Emblème de Zolvar", {}),
     ("help", "push button", "OK", {"description": "Ferme l'aide"}),
@@ -246,7 +254,7 @@ class Listener:
             pyatspi.Registry.deregisterEventListener(self._keep, kind)
 
 
-@harness.with_ini(f"[TForm1]\r\nLabel1_Caption={TITLE}\r\n")
+@pytest.mark.ini(f"[TForm1]\r\nLabel1_Caption={TITLE}\r\n")
 def test_screen_reader_reads_every_window_and_renames_the_label(session):
     main_id = session.window(TITLE)
     session.wait_above(main_id)
@@ -268,10 +276,10 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     for attempt in range(5):
         session.key("Return")
         try:
-            harness.wait_until(announced, timeout=harness.DEFAULT_TIMEOUT / 5,
-                               what="the new count announced as a notification")
+            wait_until(announced, timeout=DEFAULT_TIMEOUT / 5,
+                       what="the new count announced as a notification")
             break
-        except harness.HarnessError:
+        except HarnessError:
             if attempt == 4:
                 raise
     listener.close()
@@ -312,12 +320,9 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     session.key("Return")
     wait_closed(app, "dialog", "Saisie du libellé date")
     field = find(main, "text", "Date du jour J")
-    harness.wait_until(
+    wait_until(
         lambda: related(field, pyatspi.RELATION_LABELLED_BY) == [NEW_LABEL],
         what="the target date read with its new label")
     assert find(main, "label", NEW_LABEL)
     assert session.running()
 
-
-if __name__ == "__main__":
-    harness.main(globals(), session_class=AccessibleSession)

@@ -5,7 +5,8 @@ invalid-date box, and closing."""
 import os
 import subprocess
 
-import harness
+from waiting import wait_until
+from xserver import die_with_parent, end_process
 
 MAIN = "Zolvar !"
 BOX = "Zolvar"
@@ -77,7 +78,7 @@ def test_topmost_shows_over_an_active_xterm(session):
         ["xterm", "-title", "cache", "-bg", "magenta", "-geometry",
          f"80x30+{max(left - 10, 0)}+{max(top - 10, 0)}"],
         env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        preexec_fn=harness._die_with_parent)
+        preexec_fn=die_with_parent)
     try:
         cover = session.window("cache")
         spot = (left + width // 2, top + height // 2)
@@ -87,7 +88,7 @@ def test_topmost_shows_over_an_active_xterm(session):
             def seen():
                 colour = pixel(session, *spot)
                 return (colour not in magenta) == on_top
-            harness.wait_until(seen, timeout=10, what=f"the main window {'over' if on_top else 'under'} the xterm")
+            wait_until(seen, timeout=10, what=f"the main window {'over' if on_top else 'under'} the xterm")
 
         session.activate(cover)
         shows(True)
@@ -105,10 +106,7 @@ def test_topmost_shows_over_an_active_xterm(session):
         session.activate(cover)
         shows(True)
     finally:
-        harness._end(xterm)
+        end_process(xterm)
     session.close_window(main)
     assert session.wait_exit() == 0
 
-
-if __name__ == "__main__":
-    harness.main(globals())

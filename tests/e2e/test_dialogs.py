@@ -5,7 +5,8 @@ and the title, shown as typed and kept in the settings file."""
 
 import os
 
-import harness
+from waiting import HarnessError, wait_until
+from xqueries import exact_title
 
 MAIN = "Zolvar !"
 HELP = "Aide de Zolvar"
@@ -23,7 +24,7 @@ def title_pattern(title):
     pattern = ""
     for c in title:
         if ord(c) < 128:
-            pattern += harness.exact_title(c)[1:-1]
+            pattern += exact_title(c)[1:-1]
         else:
             pattern += "[^ ]+"
     return "^" + pattern + "$"
@@ -36,11 +37,11 @@ def find(session, title):
 
 
 def window(session, title):
-    return harness.wait_until(lambda: find(session, title), what=f"a window titled {title!r}")[0]
+    return wait_until(lambda: find(session, title), what=f"a window titled {title!r}")[0]
 
 
 def wait_gone(session, title):
-    harness.wait_until(lambda: not find(session, title), what=f"{title!r} to close")
+    wait_until(lambda: not find(session, title), what=f"{title!r} to close")
 
 
 def start(session):
@@ -141,10 +142,10 @@ def openings(session, main, title, opening, expected_place):
         want = lambda frame: (expected_place(i, frame) if expected_place(i, frame) is not None
                               else first[:2])
         try:
-            frame = harness.wait_until(
+            frame = wait_until(
                 lambda: (lambda f: f if f[:2] == want(f) else None)(session.frame_rect(dialog)),
                 timeout=5, what="the frame at its place")
-        except harness.HarnessError:
+        except HarnessError:
             frame = session.frame_rect(dialog)
             raise AssertionError(f"{title!r}, opening {i + 1}: frame {frame}, "
                                  f"main {session.frame_rect(main)}, wanted {want(frame)}")
@@ -171,8 +172,8 @@ def test_each_dialog_is_one_window_that_keeps_its_place(session):
         if i == OPENINGS // 2:
             before = session.frame_rect(main)
             session.tool(["xdotool", "windowmove", str(main), "60", "50"])
-            harness.wait_until(lambda: session.frame_rect(main) != before,
-                               what="the main window to move")
+            wait_until(lambda: session.frame_rect(main) != before,
+                       what="the main window to move")
         double_click(session, main, MASCOT_CENTRE)
     ids = openings(session, main, "Vevar", open_vevar,
                    lambda i, frame: centre_over(session, main, frame[2:]))
@@ -188,6 +189,3 @@ def test_each_dialog_is_one_window_that_keeps_its_place(session):
     assert len(set(ids)) == 1, [hex(i) for i in ids]
     assert session.running()
 
-
-if __name__ == "__main__":
-    harness.main(globals())

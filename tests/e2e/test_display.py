@@ -7,10 +7,12 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 
-import harness
+import pytest
+
+from waiting import DEFAULT_TIMEOUT, wait_until
+from xserver import die_with_parent, end_process
 
 DISPLAY_UNSET = "zolvar : aucun affichage graphique disponible (la variable DISPLAY n'est pas définie).\n"
 
@@ -32,7 +34,7 @@ STORED_PLACEMENT = ("[TForm1]\r\nFlags=0\r\nShowCmd=1\r\nMinMaxPos=-1,-1,-1,-1\r
                     "Visible=0\r\n")
 
 
-def wayland_only_session_runs(binary):
+def test_a_wayland_only_session_runs(zolvar):
     """The window sends its first painted frame to a compositor with no X
     server: with WAYLAND_DEBUG=1, libwayland logs every request, and a
     surface given a buffer and committed is a frame on screen. SIGTERM then
@@ -42,7 +44,7 @@ def wayland_only_session_runs(binary):
         runtime = os.path.join(folder, "runtime")
         os.makedirs(runtime, mode=0o700)
         program = os.path.join(folder, "zolvar")
-        shutil.copy2(binary, program)
+        shutil.copy2(zolvar, program)
         settings = os.path.join(folder, "zolvar.ini")
         with open(settings, "wb") as f:
             f.write(STORED_PLACEMENT.encode("cp1252"))
@@ -52,32 +54,34 @@ def wayland_only_session_runs(binary):
         with open(os.path.join(folder, "weston.log"), "wb") as log:
             weston = subprocess.Popen(
                 ["weston", "--backend=headless-backend.so", "--socket=wayland-zolvar",
-                 "--idle-time=0"], env=env, stdout=log, stderr=log, start_new_session=True)
+                 "--idle-time=0"], env=env, stdout=log, stderr=log, start_new_session=True,
+                preexec_fn=die_with_parent)
             try:
                 socket = os.path.join(runtime, "wayland-zolvar")
-                harness.wait_until(lambda: os.path.exists(socket) or weston.poll() is not None,
-                                   what="weston's socket")
+                wait_until(lambda: os.path.exists(socket) or weston.poll() is not None,
+                           what="weston's socket")
                 assert weston.poll() is None, open(os.path.join(folder, "weston.log")).read()
                 env.update(WAYLAND_DISPLAY="wayland-zolvar", WAYLAND_DEBUG="1")
                 err_path = os.path.join(folder, "zolvar.err")
                 with open(err_path, "wb") as err:
                     app = subprocess.Popen([program], cwd=folder, env=env,
-                                           stdout=subprocess.DEVNULL, stderr=err)
+                                           stdout=subprocess.DEVNULL, stderr=err,
+                                           preexec_fn=die_with_parent)
                 try:
                     def framed():
                         with open(err_path, errors="replace") as f:
                             text = f.read()
                         return re.search(r"wl_surface@\d+\.attach\(wl_buffer@\d+", text) and \
                             ".commit()" in text.split(".attach(wl_buffer", 1)[1]
-                    harness.wait_until(lambda: framed() or app.poll() is not None,
-                                       what="the first frame on weston")
+                    wait_until(lambda: framed() or app.poll() is not None,
+                               what="the first frame on weston")
                     assert app.poll() is None, f"zolvar ended with code {app.returncode}"
                     app.send_signal(signal.SIGTERM)
-                    code = app.wait(timeout=harness.DEFAULT_TIMEOUT)
+                    code = app.wait(timeout=DEFAULT_TIMEOUT)
                 finally:
-                    harness._end(app)
+                    end_process(app)
             finally:
-                harness._end(weston)
+                end_process(weston)
         assert code == 0, code
         with open(settings, "rb") as f:
             saved = f.read().decode("cp1252")
@@ -85,39 +89,22 @@ def wayland_only_session_runs(binary):
         assert "\r\nLabel1_Caption=Zolvar !\r\n" in saved, saved
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    cases = [
-        ("no display at all", {}, DISPLAY_UNSET),
-        ("an X display nobody serves", {"DISPLAY": ":299"},
-         "zolvar : aucun affichage graphique disponible "
-         "(impossible de joindre l'affichage :299).\n"),
-        ("a Wayland-only session with no compositor", {"WAYLAND_DISPLAY": "wayland-299"},
-         "zolvar : aucun affichage graphique disponible "
-         "(impossible de joindre l'affichage Wayland wayland-299).\n"),
-        ("both unreachable: the X display is named", {"DISPLAY": ":299",
-                                                       "WAYLAND_DISPLAY": "wayland-299"},
-         "zolvar : aucun affichage graphique disponible "
-         "(impossible de joindre l'affichage :299).\n"),
-    ]
-    failures = 0
-    for name, variables, expected in cases:
-        result = start(binary, **variables)
-        err = result.stderr.decode("utf-8", "replace")
-        if result.returncode == 1 and err == expected:
-            print(f"PASS {name}")
-        else:
-            failures += 1
-            print(f"FAIL {name}: code {result.returncode}, stderr {err!r}")
-    try:
-        wayland_only_session_runs(binary)
-        print("PASS a Wayland-only session runs on Qt's Wayland platform")
-    except Exception as error:
-        failures += 1
-        print(f"FAIL a Wayland-only session: {error!r}")
-    print(f"{len(cases) + 1 - failures}/{len(cases) + 1} passed")
-    sys.exit(1 if failures else 0)
-
-
-if __name__ == "__main__":
-    main()
+@pytest.mark.parametrize("variables, expected", [
+    pytest.param({}, DISPLAY_UNSET, id="no_display_at_all"),
+    pytest.param({"DISPLAY": ":299"},
+                 "zolvar : aucun affichage graphique disponible "
+                 "(impossible de joindre l'affichage :299).\n",
+                 id="an_X_display_nobody_serves"),
+    pytest.param({"WAYLAND_DISPLAY": "wayland-299"},
+                 "zolvar : aucun affichage graphique disponible "
+                 "(impossible de joindre l'affichage Wayland wayland-299).\n",
+                 id="Wayland_only_with_no_compositor"),
+    pytest.param({"DISPLAY": ":299", "WAYLAND_DISPLAY": "wayland-299"},
+                 "zolvar : aucun affichage graphique disponible "
+                 "(impossible de joindre l'affichage :299).\n",
+                 id="both_unreachable_the_X_display_is_named"),
+])
+def test_no_display_to_reach(zolvar, variables, expected):
+    result = start(zolvar, **variables)
+    err = result.stderr.decode("utf-8", "replace")
+    assert (result.returncode, err) == (1, expected)

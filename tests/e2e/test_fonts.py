@@ -8,7 +8,10 @@ their layout boxes; every window's screenshot is kept with ZOLVAR_E2E_KEEP=1.
 import os
 import subprocess
 
+import pytest
+
 import harness
+from waiting import wait_until
 
 MAIN = "Zolvar !"
 VEVAR = "Vevar"
@@ -46,6 +49,11 @@ class DejaVuOnly(harness.Session):
                         "</fontconfig>\n")
             self.env["FONTCONFIG_FILE"] = conf
         return super().start_app()
+
+
+@pytest.fixture
+def session_class():
+    return DejaVuOnly
 
 
 class Picture:
@@ -159,15 +167,12 @@ def test_dejavu_only_nothing_is_clipped(session):
         return session.tool(["xdotool", "search", "--onlyvisible", "--name", BOX_PATTERN],
                             check=False).split()
 
-    box = int(harness.wait_until(boxes, what="the input box")[0])
+    box = int(wait_until(boxes, what="the input box")[0])
     session.wait_focus(box)
     Picture(session, box, "input_box.png")
     session.key("Escape")
-    harness.wait_until(lambda: not boxes(), what="the input box to close")
+    wait_until(lambda: not boxes(), what="the input box to close")
 
     session.close_window(main)
     assert session.wait_exit() == 0
 
-
-if __name__ == "__main__":
-    harness.main(globals(), session_class=DejaVuOnly)

@@ -2,7 +2,7 @@
 the window manager draws: off the screen or with its title bar partly off,
 the window comes back whole; a wholly visible place never moves."""
 
-import harness
+from waiting import wait_until
 
 MAIN = "Zolvar !"
 WIDTH, HEIGHT = 1024, 768  # the harness's screen
@@ -36,7 +36,7 @@ def check(session, place, expected):
         if expected is not None:
             return (left, top) == expected
         return inside
-    harness.wait_until(settled, what=f"the frame restored from {place} where it can be grabbed")
+    wait_until(settled, what=f"the frame restored from {place} where it can be grabbed")
     frame = session.frame_rect(main)
     assert frame[2] >= 370 and frame[3] > 183, f"the decoration counts: {frame}"
 
@@ -64,6 +64,3 @@ def test_each_stored_place(session):
         except AssertionError as error:
             raise AssertionError(f"NormPos={place}: {error}") from None
 
-
-if __name__ == "__main__":
-    harness.main(globals())

@@ -1,54 +1,21 @@
-"""The harness leaves nothing behind: a harness ended by SIGTERM (as a CI
-time-out ends it) closes its session, its folder removed; one killed outright
-takes Xvfb, openbox and zolvar with it (their parent-death signal), and the
-screen reader's session (orca_session.py) its whole process group."""
+"""The harness leaves nothing behind: a pytest run ended by SIGTERM (as a CI
+time-out ends it) closes its session, its folder removed, and ends with
+status 143; one killed outright takes Xvfb, openbox and zolvar with it
+(their parent-death signal), and the screen reader's session
+(orca_session.py) its whole process group. The run under test is
+waiting_session.py, started here under pytest."""
 
 import os
 import signal
 import subprocess
 import sys
-import time
 
-import harness
+import pytest
 
-# A harness that starts a session, reports its folder and children, and waits.
-CHILD = r"""
-import os, sys, time
-sys.path.insert(0, {here!r})
-import harness
-harness.end_cleanly_on_sigterm()
-with harness.Session({binary!r}) as session:
-    session.window("Zolvar !")
-    pids = [p.pid for p in session._helpers] + [session.app.pid]
-    print(session.folder, *pids, flush=True)
-    time.sleep(600)
-"""
+from waiting import wait_until
+from xserver import die_with_parent
 
-
-# The same with Orca listening: its buses, speech server and the services
-# they started, all in one process group.
-ORCA_CHILD = r"""
-import os, sys, time
-sys.path.insert(0, {here!r})
-import harness, orca_session
-
-
-def in_group(pid, group):
-    try:
-        return os.getpgid(pid) == group
-    except OSError:
-        return False
-
-
-harness.end_cleanly_on_sigterm()
-with orca_session.OrcaSession({binary!r}) as session:
-    session.window("Zolvar !")
-    group = session.group.leader.pid
-    pids = [int(p) for p in os.listdir("/proc") if p.isdigit() and in_group(int(p), group)]
-    pids += [p.pid for p in session._helpers] + [session.app.pid]
-    print(session.folder, *pids, flush=True)
-    time.sleep(600)
-"""
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def alive(pid):
@@ -60,33 +27,40 @@ def alive(pid):
         return False
 
 
-def start_child(binary, child=CHILD):
-    code = child.format(here=os.path.dirname(os.path.abspath(__file__)), binary=binary)
-    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True,
-                             preexec_fn=harness._die_with_parent)
-    line = child.stdout.readline().split()
-    assert line, f"the child harness reported nothing (code {child.wait()})"
-    return child, line[0], [int(pid) for pid in line[1:]]
+def start_child(zolvar, kind):
+    """A pytest run of waiting_session.py's case `kind`, once its session is
+    up: the run, the session's folder and its processes."""
+    child = subprocess.Popen(
+        [sys.executable, "-m", "pytest", os.path.join(HERE, "waiting_session.py"),
+         "-k", kind, "--zolvar", zolvar, "-p", "no:cacheprovider", "-s", "-q"],
+        cwd=HERE, stdout=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
+    seen = []
+    for line in child.stdout:
+        if line.startswith("SESSION "):
+            _, folder, *pids = line.split()
+            return child, folder, [int(pid) for pid in pids]
+        seen.append(line)
+    raise AssertionError(f"the child run reported no session (code {child.wait()}):\n"
+                         + "".join(seen))
 
 
-def test_sigterm_ends_every_child_and_removes_the_folder(binary):
-    child, folder, pids = start_child(binary)
+def test_sigterm_ends_every_child_and_removes_the_folder(zolvar):
+    child, folder, pids = start_child(zolvar, "plain")
     assert os.path.isdir(folder) and all(alive(pid) for pid in pids)
     child.send_signal(signal.SIGTERM)
     assert child.wait(timeout=60) == 128 + signal.SIGTERM
-    harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=10,
-                       what="the session's processes to end")
+    wait_until(lambda: not any(alive(pid) for pid in pids), timeout=10,
+               what="the session's processes to end")
     assert not os.path.exists(folder)
 
 
 def kill_and_expect_gone(child, folder, pids, timeout, what):
-    """Kills the harness outright and waits for every process it started to
+    """Kills the run outright and waits for every process it started to
     die with it; whatever survives is killed here so the test leaves none."""
     child.kill()
     child.wait(timeout=10)
     try:
-        harness.wait_until(lambda: not any(alive(pid) for pid in pids), timeout=timeout,
-                           what=what)
+        wait_until(lambda: not any(alive(pid) for pid in pids), timeout=timeout, what=what)
     finally:
         for pid in pids:
             if alive(pid):
@@ -94,33 +68,14 @@ def kill_and_expect_gone(child, folder, pids, timeout, what):
         subprocess.run(["rm", "-rf", folder], check=False)
 
 
-def test_sigkill_takes_every_child_with_it(binary):
-    child, folder, pids = start_child(binary)
-    kill_and_expect_gone(child, folder, pids, 10,
-                         "the session's processes to die with the harness")
-
-
-def test_sigkill_ends_the_screen_readers_processes_too(binary):
-    child, folder, pids = start_child(binary, ORCA_CHILD)
-    assert len(pids) > 6, pids  # the buses, speech, Orca and what they started
-    kill_and_expect_gone(child, folder, pids, 20,
-                         "the screen reader's processes to die with the harness")
-
-
-if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit(f"usage: {sys.argv[0]} path/to/zolvar")
-    failures = 0
-    tests = [(n, f) for n, f in list(globals().items()) if n.startswith("test_")]
-    for name, test in tests:
-        started = time.monotonic()
-        try:
-            test(sys.argv[1])
-            print(f"PASS {name} ({time.monotonic() - started:.1f} s)")
-        except Exception:
-            failures += 1
-            print(f"FAIL {name} ({time.monotonic() - started:.1f} s)")
-            import traceback
-            traceback.print_exc()
-    print(f"{len(tests) - failures}/{len(tests)} passed")
-    sys.exit(1 if failures else 0)
+@pytest.mark.parametrize("kind, least, timeout, what", [
+    pytest.param("plain", 3, 10, "the session's processes to die with the run",
+                 id="takes_every_child_with_it"),
+    # The buses, speech, Orca and what they started.
+    pytest.param("orca", 7, 20, "the screen reader's processes to die with the run",
+                 id="ends_the_screen_readers_processes_too"),
+])
+def test_sigkill(zolvar, kind, least, timeout, what):
+    child, folder, pids = start_child(zolvar, kind)
+    assert len(pids) >= least, pids
+    kill_and_expect_gone(child, folder, pids, timeout, what)

@@ -15,9 +15,10 @@ import datetime
 import re
 import time
 
-import harness
+import pytest
+
 import orca_session
-from harness import clock_texts
+from clock import clock_texts
 
 DAYS = 1000
 TODAY = datetime.date.today()
@@ -25,6 +26,11 @@ TARGET = (TODAY + datetime.timedelta(days=DAYS)).strftime("%d/%m/%Y")
 TITLE = "Zolvar !"
 COUNT = re.compile(r"^Nombre de jours? avant le jour J = (-?\d+) \.\.\.$")
 WINDOW_DESCRIPTION = "Compte les jours qui restent avant le jour J"
+
+
+@pytest.fixture
+def session_class():
+    return orca_session.OrcaSession
 
 
 def counts(utterances):
@@ -60,7 +66,7 @@ def say(session, keys, predicate, what):
     return mark
 
 
-@harness.with_ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
+@pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
 def test_what_a_blind_user_hears(session):
     session.window(TITLE)
 
@@ -135,7 +141,7 @@ def test_what_a_blind_user_hears(session):
     assert session.running()
 
 
-@harness.with_ini("[TForm1]\r\nMsqDepart_Text=31/02/2031\r\n")
+@pytest.mark.ini("[TForm1]\r\nMsqDepart_Text=31/02/2031\r\n")
 def test_an_invalid_stored_date_is_told_as_an_alert(session):
     session.wait_spoken(lambda u: u.startswith("31/02/2031 n'est pas une date valide"),
                         what="the invalid date's alert")
@@ -150,6 +156,3 @@ def test_an_invalid_stored_date_is_told_as_an_alert(session):
     assert not counts(spoken), spoken
     assert session.speech.utterances(mark), spoken
 
-
-if __name__ == "__main__":
-    harness.main(globals(), session_class=orca_session.OrcaSession)

@@ -5,7 +5,10 @@ count drops to one: the window turns yellow and is no longer always on top."""
 import os
 import subprocess
 
-import harness
+import pytest
+
+from faketime import faketime_library
+from waiting import wait_until
 
 MAIN = "Zolvar !"
 
@@ -19,7 +22,7 @@ def pixel(session, window, x, y):
     return out.stdout.strip()
 
 
-@harness.with_ini("[TForm1]\nMsqDepart_Text=18/12/2026\n")
+@pytest.mark.ini("[TForm1]\nMsqDepart_Text=18/12/2026\n")
 def test_midnight_rollover_turns_the_window_yellow_and_down(session):
     # The session started the program on the real clock; start it again on a
     # clock that stands just before midnight (timers keep the real pace).
@@ -28,7 +31,7 @@ def test_midnight_rollover_turns_the_window_yellow_and_down(session):
     assert session.wait_exit() == 0
     with open(session.ini_path, "w", encoding="cp1252", newline="\r\n") as f:
         f.write("[TForm1]\nMsqDepart_Text=18/12/2026\n")
-    session.env = dict(session.env, LD_PRELOAD=harness.faketime_library(),
+    session.env = dict(session.env, LD_PRELOAD=faketime_library(),
                        FAKETIME="@2026-12-16 23:59:53", FAKETIME_DONT_FAKE_MONOTONIC="1",
                        TZ="UTC")
     session.start_app()
@@ -37,8 +40,8 @@ def test_midnight_rollover_turns_the_window_yellow_and_down(session):
     session.wait_above(main)
     assert pixel(session, main, 5, 175) == "0,255,0", "two days left: lime"
 
-    harness.wait_until(lambda: pixel(session, main, 5, 175) == "255,255,0",
-                       timeout=20, what="the yellow window after midnight")
+    wait_until(lambda: pixel(session, main, 5, 175) == "255,255,0",
+               timeout=20, what="the yellow window after midnight")
     session.wait_above(main, False)
     assert session.title(main) == MAIN
     session.activate(main)
@@ -47,6 +50,3 @@ def test_midnight_rollover_turns_the_window_yellow_and_down(session):
     ini = session.read_ini()
     assert "MsqDepart_Text=18/12/2026" in ini
 
-
-if __name__ == "__main__":
-    harness.main(globals())

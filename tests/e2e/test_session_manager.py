@@ -10,7 +10,11 @@ import struct
 import subprocess
 import time
 
+import pytest
+
 import harness
+from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
+from xserver import die_with_parent
 
 MAIN = "Zolvar !"
 BOX = "Zolvar"
@@ -32,10 +36,10 @@ class XsmSession(harness.Session):
         self.app = subprocess.Popen(
             ["xsm"], cwd=self.folder, env=self.env,
             stdout=self._log("xsm.out"), stderr=self._log("xsm.err"),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_parent)
         return self.app
 
-    def exit_code(self, timeout=harness.DEFAULT_TIMEOUT):
+    def exit_code(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the program started by xsm to end; its exit code."""
         path = os.path.join(self.folder, "exit-code")
 
@@ -44,7 +48,7 @@ class XsmSession(harness.Session):
                 text = open(path).read().strip()
                 return text if text else None
             return None
-        return int(harness.wait_until(written, timeout, what="zolvar to end"))
+        return int(wait_until(written, timeout, what="zolvar to end"))
 
     def ended(self):
         return os.path.exists(os.path.join(self.folder, "exit-code"))
@@ -66,6 +70,11 @@ class XsmSession(harness.Session):
                 if os.path.isfile(path):
                     texts.append(open(path, errors="replace").read())
         return "\n".join(texts)
+
+
+@pytest.fixture
+def session_class():
+    return XsmSession
 
 
 class SettingsWrites:
@@ -103,8 +112,8 @@ class SettingsWrites:
 def stays_quiet(session, seconds=3.0):
     """No box appears for a while (each poll a chance to catch one)."""
     try:
-        harness.wait_until(lambda: session.find_windows(BOX), seconds, what="a box")
-    except harness.HarnessError:
+        wait_until(lambda: session.find_windows(BOX), seconds, what="a box")
+    except HarnessError:
         return True
     return False
 
@@ -164,25 +173,25 @@ def ends_after_one_save(session, writes):
     assert at_shutdown == writes.take() > 0
 
 
-@harness.with_ini(VALID)
-def test_shutdown_with_valid_dates_saves_once_and_ends(session):
-    writes = SettingsWrites(session.folder)
-    main = start(session)
-    session.wait_above(main)
+def shutdown_by_sigterm(session):
+    """SIGTERM on xsm: a shutdown that allows no interaction."""
     session.app.send_signal(signal.SIGTERM)
-    ends_after_one_save(session, writes)
 
 
-@harness.with_ini(VALID)
-def test_shutdown_that_lets_it_ask_saves_once_and_ends(session):
+@pytest.mark.ini(VALID)
+@pytest.mark.parametrize("shut_down", [
+    pytest.param(shutdown_by_sigterm, id="with_valid_dates"),
+    pytest.param(shutdown_from_xsm, id="that_lets_it_ask"),
+])
+def test_shutdown_saves_once_and_ends(session, shut_down):
     writes = SettingsWrites(session.folder)
     main = start(session)
     session.wait_above(main)
-    shutdown_from_xsm(session)
+    shut_down(session)
     ends_after_one_save(session, writes)
 
 
-@harness.with_ini(INVALID)
+@pytest.mark.ini(INVALID)
 def test_shutdown_that_lets_it_ask_is_cancelled_by_an_invalid_date(session):
     session.window(BOX)
     session.key("Return")
@@ -199,67 +208,60 @@ def test_shutdown_that_lets_it_ask_is_cancelled_by_an_invalid_date(session):
     assert open(session.ini_path, "rb").read() == before
 
 
-@harness.with_ini(VALID)
+@pytest.mark.ini(VALID)
 def test_checkpoint_registers_the_absolute_path_to_restart(session):
     start(session)
     session.app.send_signal(signal.SIGUSR1)
     # xsm writes its session file once every client has saved.
-    text = harness.wait_until(lambda: "RestartCommand" in session.saved_sessions() and
-                              session.saved_sessions(), what="xsm to write the session")
+    text = wait_until(lambda: "RestartCommand" in session.saved_sessions() and
+                      session.saved_sessions(), what="xsm to write the session")
     # The restart command names the program wherever xsm runs it from.
     program = os.path.realpath(os.path.join(session.folder, "zolvar"))
     assert program in text, text
     assert "./zolvar" not in text, text
 
 
-# Ends and checkpoints that let the program ask nothing: (name, settings,
-# whether the start-up box about the stored date is still open, signal to
+# Ends and checkpoints that let the program ask nothing: the settings,
+# whether the start-up box about the stored date is still open, the signal to
 # xsm, what the settings file then holds: a date saved without a check, or
-# None for "unchanged").
-QUIET_CASES = [
-    ("shutdown_with_an_invalid_date_saves_it_without_a_box", INVALID, False,
-     signal.SIGTERM, "31/04/2031"),
-    ("shutdown_while_the_box_is_open_ends_all_the_same", INVALID, True,
-     signal.SIGTERM, "31/04/2031"),
-    ("checkpoint_leaves_no_trace", VALID, False, signal.SIGUSR1, None),
-    ("checkpoint_with_an_invalid_date_shows_nothing", INVALID, False, signal.SIGUSR1, None),
-]
+# None for "unchanged".
+def quiet_case(name, settings, box_open, sent, saved):
+    return pytest.param(settings, box_open, sent, saved, id=name,
+                        marks=pytest.mark.ini(settings))
 
 
-def quiet_case(settings, box_open, sent, saved):
-    @harness.with_ini(settings)
-    def test(session):
-        if settings == INVALID:
-            session.window(BOX)  # the start-up refresh reports the stored date
-            if not box_open:
-                session.key("Return")
-                session.wait_gone(BOX)
-        main = None if box_open else start(session)
-        if main is not None and settings == VALID:
-            session.wait_above(main)
-        before = open(session.ini_path, "rb").read()
-        session.app.send_signal(sent)
-        if saved is not None:
-            assert session.exit_code() == 0
-            assert not session.find_windows(BOX)
-            assert f"MsqDepart_Text={saved}\n" in session.read_ini()
-            return
-        harness.wait_until(lambda: "RestartCommand" in session.saved_sessions(),
-                           what="xsm to write the session")
-        assert stays_quiet(session)
-        assert not session.ended()
-        assert open(session.ini_path, "rb").read() == before
-        if settings == VALID:
-            assert session.is_above(main), "the window stays on top"
-        # And a shutdown after it still ends the program.
-        session.app.send_signal(signal.SIGTERM)
+@pytest.mark.parametrize("settings, box_open, sent, saved", [
+    quiet_case("shutdown_with_an_invalid_date_saves_it_without_a_box", INVALID, False,
+               signal.SIGTERM, "31/04/2031"),
+    quiet_case("shutdown_while_the_box_is_open_ends_all_the_same", INVALID, True,
+               signal.SIGTERM, "31/04/2031"),
+    quiet_case("checkpoint_leaves_no_trace", VALID, False, signal.SIGUSR1, None),
+    quiet_case("checkpoint_with_an_invalid_date_shows_nothing", INVALID, False,
+               signal.SIGUSR1, None),
+])
+def test_quiet_end_or_checkpoint(session, settings, box_open, sent, saved):
+    if settings == INVALID:
+        session.window(BOX)  # the start-up refresh reports the stored date
+        if not box_open:
+            session.key("Return")
+            session.wait_gone(BOX)
+    main = None if box_open else start(session)
+    if main is not None and settings == VALID:
+        session.wait_above(main)
+    before = open(session.ini_path, "rb").read()
+    session.app.send_signal(sent)
+    if saved is not None:
         assert session.exit_code() == 0
-    return test
-
-
-for name, *case in QUIET_CASES:
-    globals()["test_" + name] = quiet_case(*case)
-
-
-if __name__ == "__main__":
-    harness.main(globals(), session_class=XsmSession)
+        assert not session.find_windows(BOX)
+        assert f"MsqDepart_Text={saved}\n" in session.read_ini()
+        return
+    wait_until(lambda: "RestartCommand" in session.saved_sessions(),
+               what="xsm to write the session")
+    assert stays_quiet(session)
+    assert not session.ended()
+    assert open(session.ini_path, "rb").read() == before
+    if settings == VALID:
+        assert session.is_above(main), "the window stays on top"
+    # And a shutdown after it still ends the program.
+    session.app.send_signal(signal.SIGTERM)
+    assert session.exit_code() == 0

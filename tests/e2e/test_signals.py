@@ -7,7 +7,9 @@ import os
 import signal
 import time
 
-import harness
+import pytest
+
+from waiting import wait_until
 
 MAIN = "Zolvar !"
 BOX = "Zolvar"
@@ -19,7 +21,7 @@ def ini_bytes(session):
         return f.read()
 
 
-@harness.with_ini("; à garder\n[TForm1]\nMsqDepart_Text=31/04/2031\nLabel1_Caption=Mon titre\n")
+@pytest.mark.ini("; à garder\n[TForm1]\nMsqDepart_Text=31/04/2031\nLabel1_Caption=Mon titre\n")
 def test_sigterm_inside_the_startup_box_saves_and_ends(session):
     session.window(BOX)  # the start-up refresh reports the stored date
     assert session.running()
@@ -39,7 +41,7 @@ def test_second_signal_inside_the_input_box_ends_too(session):
     x, y = LABEL3_SPOT
     session.tool(["xdotool", "mousemove", "--window", str(main), str(x), str(y)])
     session.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
-    harness.wait_until(
+    wait_until(
         lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name", "^Saisie du"],
                              check=False).split(),
         what="the input box")
@@ -75,8 +77,8 @@ def test_signal_at_any_moment_of_the_start(session):
         if os.path.exists(session.ini_path):
             os.remove(session.ini_path)
         session.start_app()
-        harness.wait_until(lambda: catches_sigterm(session.app.pid), interval=0.001,
-                           what="the SIGTERM handler")
+        wait_until(lambda: catches_sigterm(session.app.pid), interval=0.001,
+                   what="the SIGTERM handler")
         time.sleep(delay)
         session.app.send_signal(signal.SIGTERM)
         code = session.wait_exit()
@@ -87,6 +89,3 @@ def test_signal_at_any_moment_of_the_start(session):
                         "Label3_Caption=", "Label1_Caption="):
                 assert key in text, (delay, key, text)
 
-
-if __name__ == "__main__":
-    harness.main(globals())

@@ -2,9 +2,12 @@
 desktop: the first close creates the file, the next start shows what it holds
 at the stored place, a refused close writes nothing, SIGTERM saves."""
 
+import os
 import signal
 
-import harness
+import pytest
+
+from waiting import wait_until
 
 MAIN = "Zolvar !"
 BOX = "Zolvar"
@@ -18,7 +21,7 @@ def window_titled(session, title):
     """xdotool cannot match non-ASCII titles: find by the ASCII prefix, then
     compare the whole title as the window manager shows it (_NET_WM_NAME)."""
     prefix = title.split("à")[0]
-    main = harness.wait_until(
+    main = wait_until(
         lambda: [w for w in session.tool(["xdotool", "search", "--onlyvisible", "--name",
                                           "^" + prefix], check=False).split()],
         what=f"a window titled {title!r}")[0]
@@ -35,7 +38,7 @@ def keys_in_order(text):
 def test_first_close_creates_the_file_with_its_ten_keys(session):
     main = session.window(MAIN)
     session.wait_above(main)
-    assert not harness.os.path.exists(session.ini_path), "nothing is written before a close"
+    assert not os.path.exists(session.ini_path), "nothing is written before a close"
     session.activate(main)
     session.key("alt+q")
     assert session.wait_exit() == 0
@@ -49,7 +52,7 @@ def test_first_close_creates_the_file_with_its_ten_keys(session):
     assert "Visible=0" in text
 
 
-@harness.with_ini("[TForm1]\nNormPos=300,200,672,404\nMsqDepart_Text=15/06/2030\n"
+@pytest.mark.ini("[TForm1]\nNormPos=300,200,672,404\nMsqDepart_Text=15/06/2030\n"
                   "Label3_Caption=Départ en voyage :\nLabel1_Caption=Mon compte à rebours\n")
 def test_next_start_shows_the_stored_title_at_the_stored_place(session):
     main = window_titled(session, "Mon compte à rebours")
@@ -65,7 +68,7 @@ def test_next_start_shows_the_stored_title_at_the_stored_place(session):
     assert "NormPos=300,200," in text
 
 
-@harness.with_ini("; à garder\n[TForm1]\nMsqDepart_Text=31/04/2031\n")
+@pytest.mark.ini("; à garder\n[TForm1]\nMsqDepart_Text=31/04/2031\n")
 def test_refused_close_keeps_the_program_and_the_file(session):
     before = open(session.ini_path, "rb").read()
     session.window(BOX)  # the start-up refresh reports the stored date
@@ -92,7 +95,7 @@ def test_refused_close_keeps_the_program_and_the_file(session):
     assert b"MsqDepart_Text=15/06/2030\r\n" in after
 
 
-@harness.with_ini("[Autre]\nclef=valeur\n[TForm1]\nMsqDepart_Text=01/04/2001\n")
+@pytest.mark.ini("[Autre]\nclef=valeur\n[TForm1]\nMsqDepart_Text=01/04/2001\n")
 def test_sigterm_saves_without_date_check(session):
     main = session.window(MAIN)
     session.wait_above(main)
@@ -108,13 +111,13 @@ def test_sigterm_saves_without_date_check(session):
     assert b"Visible=1\r\n" in raw
 
 
-@harness.with_ini("[TForm1]\nLabel1_Caption=\n")
+@pytest.mark.ini("[TForm1]\nLabel1_Caption=\n")
 def test_empty_stored_title_gives_an_empty_title_bar(session):
     def main_window():
         out = session.tool(["xdotool", "search", "--onlyvisible", "--pid", str(session.app.pid)],
                            check=False)
         return [int(w) for w in out.split()]
-    main = harness.wait_until(main_window, what="the main window")[0]
+    main = wait_until(main_window, what="the main window")[0]
     session.wait_above(main)
     # Qt would name the window after the application ("Zolvar").
     names = session.tool(["xprop", "-id", str(main), "WM_NAME", "_NET_WM_NAME"]).splitlines()
@@ -126,7 +129,7 @@ def test_empty_stored_title_gives_an_empty_title_bar(session):
     assert "Label1_Caption=\n" in session.read_ini()
 
 
-@harness.with_ini("[TForm1]\nShowCmd=3\nNormPos=300,200,672,404\n")
+@pytest.mark.ini("[TForm1]\nShowCmd=3\nNormPos=300,200,672,404\n")
 def test_maximised_show_state_never_moves_the_stored_place(session):
     for cycle in range(3):
         if cycle:
@@ -138,6 +141,3 @@ def test_maximised_show_state_never_moves_the_stored_place(session):
         norm = [line for line in session.read_ini().splitlines() if line.startswith("NormPos=")]
         assert norm and norm[0].startswith("NormPos=300,200,"), (cycle, norm)
 
-
-if __name__ == "__main__":
-    harness.main(globals())

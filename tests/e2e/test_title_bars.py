@@ -8,7 +8,7 @@ script also checks what that one must not offer, and prints what it does."""
 
 import re
 
-import harness
+from waiting import HarnessError, wait_until
 
 MAIN = "Zolvar !"
 HELP = "Aide de Zolvar"
@@ -60,8 +60,8 @@ def assert_title_bar_only(session, main, window, name):
     assert decorations == DECOR_BORDER | DECOR_TITLE, (name, hints)
     assert not functions & (FUNC_ALL | FUNC_MINIMIZE | FUNC_MAXIMIZE), (name, hints)
     # The window manager has managed the window once it lists its actions.
-    actions = harness.wait_until(lambda: allowed_actions(session, window),
-                                 what=f"the actions offered for {name}")
+    actions = wait_until(lambda: allowed_actions(session, window),
+                         what=f"the actions offered for {name}")
     assert not {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & actions, \
         (name, actions)
     offered = sorted(a.replace("_NET_WM_ACTION_", "") for a in actions)
@@ -74,13 +74,13 @@ def assert_title_bar_only(session, main, window, name):
     session.tool(["wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz"])
     maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
     try:
-        harness.wait_until(lambda: maximised & session.wm_state(window)
-                           or session.frame_rect(window) != frame, timeout=1)
-    except harness.HarnessError:
+        wait_until(lambda: maximised & session.wm_state(window)
+                   or session.frame_rect(window) != frame, timeout=1)
+    except HarnessError:
         pass  # refused
-    harness.wait_until(lambda: not maximised & session.wm_state(window)
-                       and session.frame_rect(window) == frame,
-                       what=f"{name} back at {frame}, not {session.frame_rect(window)}")
+    wait_until(lambda: not maximised & session.wm_state(window)
+               and session.frame_rect(window) == frame,
+               what=f"{name} back at {frame}, not {session.frame_rect(window)}")
 
     if "_NET_WM_ACTION_MINIMIZE" not in actions:
         return
@@ -88,13 +88,13 @@ def assert_title_bar_only(session, main, window, name):
     # window along: both must come back on screen by themselves.
     session.tool(["xdotool", "windowminimize", str(window)])
     try:
-        harness.wait_until(lambda: wm_state(session, window) != "Normal", timeout=2,
-                           what=f"{name} to be minimised")
-    except harness.HarnessError:
+        wait_until(lambda: wm_state(session, window) != "Normal", timeout=2,
+                   what=f"{name} to be minimised")
+    except HarnessError:
         pass  # back already, or never gone
-    harness.wait_until(lambda: wm_state(session, window) == "Normal"
-                       and wm_state(session, main) == "Normal",
-                       what=f"{name} and the main window back on screen")
+    wait_until(lambda: wm_state(session, window) == "Normal"
+               and wm_state(session, main) == "Normal",
+               what=f"{name} and the main window back on screen")
 
 
 def find_one(session, pattern):
@@ -102,14 +102,14 @@ def find_one(session, pattern):
         out = session.tool(["xdotool", "search", "--onlyvisible", "--name", pattern],
                            check=False)
         return [int(line) for line in out.split()]
-    return harness.wait_until(found, what=f"a window matching {pattern!r}")[0]
+    return wait_until(found, what=f"a window matching {pattern!r}")[0]
 
 
 def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
     main = session.window(MAIN)
     session.wait_above(main)
-    main_actions = harness.wait_until(lambda: allowed_actions(session, main),
-                                      what="the actions offered for the main window")
+    main_actions = wait_until(lambda: allowed_actions(session, main),
+                              what="the actions offered for the main window")
     assert "_NET_WM_ACTION_MINIMIZE" in main_actions, main_actions
 
     session.activate(main)
@@ -127,7 +127,7 @@ def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
     box = find_one(session, "^Saisie du libell[^ ]+ date$")
     assert_title_bar_only(session, main, box, "input box")
     session.key("Escape")
-    harness.wait_until(lambda: session.is_above(main), what="the input box to close")
+    wait_until(lambda: session.is_above(main), what="the input box to close")
 
     session.activate(main)
     session.click(main, *MASCOT_CENTRE, count=2)
@@ -138,6 +138,3 @@ def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
     session.wait_above(main)
     assert session.running()
 
-
-if __name__ == "__main__":
-    harness.main(globals())

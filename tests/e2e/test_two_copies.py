@@ -5,7 +5,7 @@ ever missing from the settings file."""
 import os
 import subprocess
 
-import harness
+from waiting import DEFAULT_TIMEOUT, wait_until
 
 MAIN = "Zolvar !"
 KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
@@ -28,24 +28,21 @@ def test_two_copies_closed_together_keep_every_key(session):
             os.remove(session.ini_path)  # the first close of all, every other round
         first = session.start_app()
         second = session.start_copy()
-        windows = harness.wait_until(lambda: len(session.find_windows(MAIN)) == 2
-                                     and session.find_windows(MAIN),
-                                     what="both copies' windows")
+        windows = wait_until(lambda: len(session.find_windows(MAIN)) == 2
+                             and session.find_windows(MAIN),
+                             what="both copies' windows")
         for window in windows:
             session.wait_above(window)
         # Both close requests at once, each through the window manager.
         closers = [subprocess.Popen(["wmctrl", "-i", "-c", hex(window)], env=session.env)
                    for window in windows]
         for closer in closers:
-            assert closer.wait(timeout=harness.DEFAULT_TIMEOUT) == 0
-        assert first.wait(timeout=harness.DEFAULT_TIMEOUT) == 0
-        assert second.wait(timeout=harness.DEFAULT_TIMEOUT) == 0
+            assert closer.wait(timeout=DEFAULT_TIMEOUT) == 0
+        assert first.wait(timeout=DEFAULT_TIMEOUT) == 0
+        assert second.wait(timeout=DEFAULT_TIMEOUT) == 0
         text = session.read_ini()
         assert keys_of(text) == KEYS, (round, text)
         assert "Visible=0" in text and "MsqDepart_Text=01/04/2001" in text, (round, text)
         leftovers = [name for name in os.listdir(session.folder) if ".tmp" in name]
         assert not leftovers, (round, leftovers)
 
-
-if __name__ == "__main__":
-    harness.main(globals())

@@ -4,8 +4,6 @@ goes back on top; with an invalid date only the error box comes."""
 
 import os
 
-import harness
-
 MAIN = "Zolvar !"
 VEVAR = "Vevar"
 BOX = "Zolvar"
@@ -71,6 +69,3 @@ def test_invalid_date_brings_the_box_and_no_vevar(session):
     assert not session.is_above(main)
     assert session.running()
 
-
-if __name__ == "__main__":
-    harness.main(globals())
