@@ -62,7 +62,7 @@ def main():
     keep = os.path.abspath(args.keep) if args.keep else os.path.join(folder, "profiles")
     os.makedirs(keep, exist_ok=True)
     setup = compare.Setup(build, folder)
-    env, helpers = compare.start_display(folder)
+    env, server = compare.start_display(folder)
     counts = {pace: {name: [] for name in compare.PROGRAMS} for pace in compare.PACES}
     try:
         for i in range(args.runs):
@@ -71,9 +71,7 @@ def main():
                     counts[pace][name].append(first_frame_instructions(
                         setup.argv(name, pace), env, os.path.join(keep, f"{name}-{pace}-{i}")))
     finally:
-        for helper in helpers:
-            helper.terminate()
-            helper.wait(timeout=10)
+        server.close()
         shutil.rmtree(folder, ignore_errors=True)
 
     print("| Instructions to the first frame | Zolvar | Fair floor | Bare floor "

@@ -174,6 +174,10 @@ void describeForScreenReaders(TForm1* form) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
+    // The controls are made in the layout's font rather than the default
+    // one, which each field would otherwise load at start only to lay out
+    // its empty text; fitFonts then keeps it or takes a smaller height.
+    setFont(widgets::classicFont(kPoliceFenetre));
     buildLayout();
 
     FormStorage1 = new settings::FormStorage(this, QStringLiteral("TForm1"));

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QValidator>
 #include <QWindow>
@@ -534,10 +533,23 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
 
 // The words of a text, for comparing texts: lower case, without accents.
 QStringList wordsOf(const QString& text) {
-    static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    static const QRegularExpression marks(QStringLiteral("\\p{Mn}"));
-    const QString plain = text.normalized(QString::NormalizationForm_D).remove(marks).toLower();
-    return plain.split(separators, Qt::SkipEmptyParts);
+    // By hand rather than with regular expressions: compiling those cost
+    // more than all the rest of the screen-reader set-up at start.
+    QStringList words;
+    QString word;
+    for (const char32_t c : text.normalized(QString::NormalizationForm_D).toUcs4()) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing)
+            continue;
+        if (QChar::isLetterOrNumber(c)) {
+            word += QString::fromUcs4(&c, 1);
+        } else if (!word.isEmpty()) {
+            words += word.toLower();
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words += word.toLower();
+    return words;
 }
 
 // The words that carry a text's meaning: those of three letters or more,

@@ -3,6 +3,7 @@
 
 #include "DateText.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,9 +42,14 @@ QString shownText(const QString& text) {
 } // namespace
 
 QFont classicFace() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
+    // One family chosen here rather than a list of them: with a list Qt
+    // sorts fontconfig's fallbacks a second time at the first text drawn,
+    // a cost paid at every start.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+        if (installed.contains(family))
+            return QFont(family);
+    QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
