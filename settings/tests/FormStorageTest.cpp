@@ -437,11 +437,10 @@ TEST_F(FormStorageTest, WithoutPlacingWindowsTheStoredPlacementIsKept) {
     storage->RestoreFormPlacement();
     form.move(-3, -30);
     title->setText(QStringLiteral("Sous Wayland"));
-    storage->SaveFormPlacement();
+    EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
     EXPECT_EQ(fileBytes(), placement + "MsqDepart_Text=01/04/2001\r\n"
                                        "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
                                        "Label1_Caption=Sous Wayland\r\n");
-    EXPECT_TRUE(boxes.shown.empty());
 
     // A first save there writes no placement at all.
     std::filesystem::remove(path);
@@ -517,8 +516,7 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
         writeFile(c.file);
         storage->RestoreFormPlacement();
         EXPECT_LE(title->text().size(), 1023);
-        storage->SaveFormPlacement();
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
 
         // The save is exactly the ten writes on the old bytes: nothing else
         // is lost or added.
