@@ -91,8 +91,9 @@ class TForm1 : public QWidget {
     // the session to end. Returns whether it may end.
     bool QueryEndSession();
 
-    // The end of a desktop session that may not ask the user: from the
-    // first of these on, no box shows until the end is cancelled.
+    // The end of a desktop session that may not ask the user, in the
+    // session manager's two steps (the shutdown may still be cancelled
+    // between them): from the first on, no box shows until it is.
     // Saves the settings without checking the dates.
     void saveWithoutAsking();
     // Ends every running loop, a box's included; the destruction saves the
