@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
     int code = 0;
     if (!endRequested)
         form1->show();
-    // A signal that came while the window was being shown (the start-up
-    // report is a modal box) has ended only that box's loop.
-    if (!endRequested)
+    // A signal or the session's "Die" that came while the window was being
+    // shown (the start-up report is a modal box) has ended only that box's
+    // loop: exec() would start afresh.
+    if (!endRequested && !form1->endedWithoutAsking())
         code = QApplication::exec();
     if (endRequested) {
         // Ended by a signal: no box of the end waits for the user.

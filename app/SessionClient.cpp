@@ -1,8 +1,8 @@
 // The program as a client of the desktop's X session manager (XSMP).
 #include "SessionClient.h"
 
-#include "FormStorage.h"
 #include "Unit1.h"
+#include "X11.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,20 +14,12 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace {
-
-// What nobody may see once the session ends without the user being asked.
-class SilentMessageBoxes final : public services::MessageBoxes {
-  public:
-    void error(QWidget*, const QString&, const QString&) override {}
-};
-
-SilentMessageBoxes silentBoxes;
 
 // The session manager going away must not end the program: the default
 // handler of the session library calls exit().
@@ -69,15 +61,6 @@ void setManagerProperty(SmcConn connection, const char* name, const char* type,
 QByteArray userName() {
     const passwd* entry = ::getpwuid(::geteuid());
     return entry ? QByteArray(entry->pw_name) : QByteArray();
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
 }
 
 } // namespace
@@ -125,7 +108,6 @@ SessionClient::SessionClient(TForm1* form, const QByteArray& address) : QObject(
 
 SessionClient::~SessionClient() {
     closeConnection();
-    silenceBoxes(false);
 }
 
 void SessionClient::closeConnection() {
@@ -167,26 +149,17 @@ bool SessionClient::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SessionClient::publishClientId() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !form_->testAttribute(Qt::WA_WState_Created))
+    if (!widgets::x11Connection() || !form_->testAttribute(Qt::WA_WState_Created))
         return;
-    xcb_connection_t* connection = x11->connection();
-    const xcb_atom_t leaderAtom = atom(connection, "WM_CLIENT_LEADER");
-    const xcb_atom_t idAtom = atom(connection, "SM_CLIENT_ID");
-    const auto window = xcb_window_t(form_->winId());
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, leaderAtom, XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    xcb_window_t leader = XCB_WINDOW_NONE;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
-        leader = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    if (leader == XCB_WINDOW_NONE || idAtom == XCB_ATOM_NONE)
+    const std::vector<xcb_atom_t> atoms = widgets::x11Atoms({"WM_CLIENT_LEADER", "SM_CLIENT_ID"});
+    const std::optional<std::vector<uint32_t>> leader =
+        widgets::x11Values32(xcb_window_t(form_->winId()), atoms[0], XCB_ATOM_WINDOW, 1);
+    if (!leader || leader->front() == XCB_WINDOW_NONE || atoms[1] == XCB_ATOM_NONE)
         return;
     const QByteArray id = clientId_.toLatin1();
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, leader, idAtom, XCB_ATOM_STRING, 8,
-                        uint32_t(id.size()), id.constData());
-    xcb_flush(connection);
+    widgets::setX11Property(leader->front(), atoms[1], XCB_ATOM_STRING, 8, uint32_t(id.size()),
+                            id.constData());
+    xcb_flush(widgets::x11Connection());
     form_->removeEventFilter(this);
 }
 
@@ -199,7 +172,7 @@ void SessionClient::saveYourself(bool shutdown, bool mayInteract) {
     }
     if (mayInteract && SmcInteractRequest(smc(connection_), SmDialogNormal, onInteract, this))
         return;
-    QTimer::singleShot(0, this, &SessionClient::endWithoutAsking);
+    QTimer::singleShot(0, this, &SessionClient::saveWithoutAsking);
 }
 
 void SessionClient::interactionGranted() {
@@ -208,28 +181,21 @@ void SessionClient::interactionGranted() {
 
 void SessionClient::die() {
     // Nothing may wait on the user any more: any box still open closes with
-    // the loop, and the save at destruction shows no error.
+    // its loop.
     dying_ = true;
-    silenceBoxes(true);
-    QCoreApplication::exit(0);
-    // "Die" may come while a box is open before the main loop has started,
-    // which would then start afresh: asked again until the loop has ended.
-    auto* again = new QTimer(this);
-    connect(again, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    again->start(50);
+    form_->endWithoutAsking();
 }
 
 void SessionClient::shutdownCancelled() {
-    silenceBoxes(false);
+    form_->askAgain();
 }
 
-void SessionClient::endWithoutAsking() {
+void SessionClient::saveWithoutAsking() {
     if (!connection_ || dying_)
         return;
     // Not allowed to ask: no date check and no box, as when a signal ends
     // the program; "Die" follows.
-    silenceBoxes(true);
-    form_->FormStorage1->SaveFormPlacement();
+    form_->saveWithoutAsking();
     SmcSaveYourselfDone(smc(connection_), True);
 }
 
@@ -242,15 +208,4 @@ void SessionClient::askThenEnd() {
         return;
     SmcInteractDone(smc(connection_), !mayEnd);
     SmcSaveYourselfDone(smc(connection_), mayEnd);
-}
-
-void SessionClient::silenceBoxes(bool on) {
-    auto& services = services::current();
-    if (on && !silenced_) {
-        boxes_ = services.messages;
-        services.messages = &silentBoxes;
-    } else if (!on && silenced_) {
-        services.messages = boxes_;
-    }
-    silenced_ = on;
 }

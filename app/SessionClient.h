@@ -2,8 +2,6 @@
 // session's end, a checkpoint and "Die" reach the main window.
 #pragma once
 
-#include "Services.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -35,9 +33,8 @@ class SessionClient : public QObject {
   private:
     void setProperties();
     void publishClientId();
-    void endWithoutAsking();
+    void saveWithoutAsking();
     void askThenEnd();
-    void silenceBoxes(bool on);
     void processMessages();
     void closeConnection();
 
@@ -46,6 +43,4 @@ class SessionClient : public QObject {
     QSocketNotifier* notifier_ = nullptr;
     QString clientId_;
     bool dying_ = false;
-    bool silenced_ = false;
-    services::MessageBoxes* boxes_ = nullptr;
 };

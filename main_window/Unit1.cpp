@@ -181,8 +181,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildLayout();
 
     FormStorage1 = new settings::FormStorage(this, QStringLiteral("TForm1"));
-    FormStorage1->StoredProps = {QStringLiteral("MsqDepart.Text"), QStringLiteral("Label3.Caption"),
-                                 QStringLiteral("Label1.Caption")};
+    FormStorage1->StoredTexts = storedTexts();
     FormStorage1->OnRestorePlacement = [this] { FormStorage1RestorePlacement(); };
     FormStorage1->OnSavePlacement = [this] { FormStorage1SavePlacement(); };
 
@@ -191,7 +190,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-    FormStorage1->SaveAtDestruction();
+    reportSave(FormStorage1->SaveAtDestruction());
     if (Form1 == this)
         Form1 = nullptr;
     MessageDefil.clear();
@@ -369,7 +368,7 @@ bool TForm1::QueryEndSession() {
     bool CanClose = true;
     FormCloseQuery(CanClose);
     if (CanClose)
-        FormStorage1->SaveFormPlacement();
+        reportSave(FormStorage1->SaveFormPlacement());
     return CanClose;
 }
 
@@ -386,7 +385,8 @@ void TForm1::Button2Click() {
 void TForm1::ReportInvalid(widgets::MaskEdit* field) {
     auto& services = services::current();
     services.beeper->beep();
-    services.messages->error(this, kBoxTitle, field->Text() + kNotValidSuffix);
+    if (asking_)
+        services.messages->error(this, kBoxTitle, field->Text() + kNotValidSuffix);
     field->setFocus();
 }
 
@@ -538,7 +538,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FormStorage1->SaveFormPlacement();
+    reportSave(FormStorage1->SaveFormPlacement());
     event->accept();
     FormClose();
 }

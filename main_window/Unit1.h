@@ -16,10 +16,13 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace settings {
 class FormStorage;
-}
+struct SaveResult;
+struct StoredText;
+} // namespace settings
 class TBtnBottomDlg;
 class TForm2;
 class TForm4;
@@ -88,6 +91,22 @@ class TForm1 : public QWidget {
     // the session to end. Returns whether it may end.
     bool QueryEndSession();
 
+    // The end of a desktop session that may not ask the user, in the
+    // session manager's two steps (the shutdown may still be cancelled
+    // between them): from the first on, no box shows until it is.
+    // Saves the settings without checking the dates.
+    void saveWithoutAsking();
+    // Ends every running loop, a box's included; the destruction saves the
+    // settings if no save has succeeded yet.
+    void endWithoutAsking();
+    // The end of the session is cancelled: boxes show again.
+    void askAgain();
+    // Whether endWithoutAsking has run: the main block then starts no loop.
+    bool endedWithoutAsking() const { return endedWithoutAsking_; }
+
+    // The texts the settings store keeps, with their keys in the file.
+    std::vector<settings::StoredText> storedTexts();
+
     // The date guard: reports the first invalid date field and says whether
     // the caller may go on.
     bool datesAreValid();
@@ -112,9 +131,13 @@ class TForm1 : public QWidget {
   private:
     void ReportInvalid(widgets::MaskEdit* field);
     void buildLayout();
+    // Tells the user of a save that could not write the file.
+    void reportSave(const settings::SaveResult& result);
 
     QColor color_;
     QDate hintDay_;
+    bool asking_ = true;
+    bool endedWithoutAsking_ = false;
 };
 
 // The design captions of the date label and of the window title, which an

@@ -4,7 +4,6 @@
 #include "Cp1252.h"
 #include "IniFile.h"
 #include "Placement.h"
-#include "Services.h"
 #include "SettingsPlace.h"
 #include "Text.h"
 
@@ -14,7 +13,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -212,12 +210,6 @@ constexpr int BorderWidth = 1;
 
 } // namespace
 
-struct FormStorage::Binding {
-    QObject* object = nullptr;
-    QByteArray property;
-    QString key;
-};
-
 FormStorage::FormStorage(QWidget* form, const QString& section)
     : QObject(form), PlacesWindows(platformPlacesWindows()), form_(form), section_(section) {}
 
@@ -237,28 +229,6 @@ QString FormStorage::absolutePath() const {
     return IniFileName.isEmpty() ? IniFileName : QFileInfo(IniFileName).absoluteFilePath();
 }
 
-bool FormStorage::bind(const QString& entry, Binding& binding) const {
-    const qsizetype dot = entry.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QString component = entry.left(dot).trimmed();
-    const QString property = entry.mid(dot + 1).trimmed();
-    if (component.isEmpty() || property.isEmpty())
-        return false;
-    QObject* object = form_->findChild<QObject*>(component);
-    if (!object)
-        return false;
-    // The texts of fields and labels are both Qt's "text" property.
-    if (property.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0 ||
-        property.compare(QLatin1String("Caption"), Qt::CaseInsensitive) == 0)
-        binding.property = QByteArrayLiteral("text");
-    else
-        binding.property = property.toLatin1();
-    binding.object = object;
-    binding.key = component + QLatin1Char('_') + property;
-    return true;
-}
-
 void FormStorage::RestoreFormPlacement() {
     saved_ = false;
     {
@@ -271,7 +241,7 @@ void FormStorage::RestoreFormPlacement() {
         restorePlacement(stored);
         restoreState(stored);
         restored_ = true;
-        restoreProperties(file);
+        restoreTexts(file);
     }
     if (OnRestorePlacement)
         OnRestorePlacement();
@@ -340,16 +310,10 @@ void FormStorage::restoreState(const Placement& stored) {
     restoredNormalGeometry_ = form_->normalGeometry();
 }
 
-void FormStorage::restoreProperties(const SettingsFile& file) {
+void FormStorage::restoreTexts(const SettingsFile& file) {
     // Texts are taken as they stand; a bad one is for the program to report.
-    for (const QString& entry : StoredProps) {
-        Binding binding;
-        if (!bind(entry, binding))
-            continue;
-        const QString current = binding.object->property(binding.property).toString();
-        const QString value = services::trimBlanks(file.readText(binding.key, current));
-        binding.object->setProperty(binding.property, value);
-    }
+    for (const StoredText& text : StoredTexts)
+        text.write(services::trimBlanks(file.readText(text.key, text.read())));
 }
 
 QRect FormStorage::normalFrame() const {
@@ -369,10 +333,10 @@ QRect FormStorage::normalFrame() const {
                                             outer.bottom() - inner.bottom());
 }
 
-void FormStorage::SaveFormPlacement() {
-    if (!restored_)
-        return;
+SaveResult FormStorage::SaveFormPlacement() {
     const QString path = absolutePath();
+    if (!restored_)
+        return {SaveResult::NotDue, path};
     // A first save in the user's configuration folder creates that folder;
     // a failure shows as the refused write below.
     settings::makeSettingsFolder(path);
@@ -394,13 +358,9 @@ void FormStorage::SaveFormPlacement() {
                                     normal.top() + normal.height());
     placement.visible = destroying_ ? QStringLiteral("1") : QStringLiteral("0");
 
-    QList<std::pair<QString, QString>> texts;
-    for (const QString& entry : StoredProps) {
-        Binding binding;
-        if (bind(entry, binding))
-            texts.append({binding.key, services::trimBlanks(
-                                           binding.object->property(binding.property).toString())});
-    }
+    std::vector<std::pair<QString, QString>> texts;
+    for (const StoredText& text : StoredTexts)
+        texts.emplace_back(text.key, services::trimBlanks(text.read()));
 
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.
@@ -421,29 +381,26 @@ void FormStorage::SaveFormPlacement() {
                 profile.set(section, codec.bytes(key), codec.bytes(value));
         },
         lockTimedOut_ ? std::chrono::milliseconds(0) : inifile::LockWait);
-    if (status == inifile::UpdateStatus::Busy)
+    if (status == inifile::UpdateStatus::Busy) {
         lockTimedOut_ = true;
-    if (status != inifile::UpdateStatus::Written) {
-        QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
-        // As the platform's error box does: a full stop after a message that
-        // ends with a character sorting after '.'.
-        if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-            text += QLatin1Char('.');
-        services::current().messages->error(nullptr, services::kApplicationTitle, text);
-        return;
+        return {SaveResult::Busy, path};
     }
+    if (status == inifile::UpdateStatus::Refused)
+        return {SaveResult::Refused, path};
 
     if (OnSavePlacement)
         OnSavePlacement();
     saved_ = true;
+    return {SaveResult::Written, path};
 }
 
-void FormStorage::SaveAtDestruction() {
+SaveResult FormStorage::SaveAtDestruction() {
     if (!restored_ || saved_)
-        return;
+        return {SaveResult::NotDue, absolutePath()};
     destroying_ = true;
-    SaveFormPlacement();
+    const SaveResult result = SaveFormPlacement();
     destroying_ = false;
+    return result;
 }
 
 } // namespace settings

@@ -1,14 +1,15 @@
 // The main window's settings store: keeps the window placement and a few
-// control properties in an INI file, restoring them at the window's first
-// showing and saving them when it closes.
+// texts of the window in an INI file, restoring them at the window's first
+// showing and saving them when it closes. What a refused save means to the
+// user is the window's to say.
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +21,33 @@ class SettingsFile;
 // give it back (Windows-1252, no NUL or line break).
 bool storableCharacter(QChar c);
 
+// One text of the window that the store keeps: its key as the file holds
+// it, and how it is read from the window and put back.
+struct StoredText {
+    QString key;
+    std::function<QString()> read;
+    std::function<void(const QString&)> write;
+};
+
+// What became of a save.
+struct SaveResult {
+    enum Outcome {
+        Written,
+        // Nothing to save: no restore yet, or at the destruction, a save
+        // that has already succeeded.
+        NotDue,
+        // The file cannot be read or replaced.
+        Refused,
+        // Another process kept the file locked past the wait.
+        Busy,
+    };
+    Outcome outcome;
+    // The settings file, absolute.
+    QString path;
+
+    bool failed() const { return outcome == Refused || outcome == Busy; }
+};
+
 class FormStorage : public QObject {
     Q_OBJECT
   public:
@@ -28,8 +56,8 @@ class FormStorage : public QObject {
     explicit FormStorage(QWidget* form, const QString& section);
 
     QString IniFileName;
-    // "Component.Property" entries, e.g. "MsqDepart.Text".
-    QStringList StoredProps;
+    // Restored in this order, and saved in it after the placement keys.
+    std::vector<StoredText> StoredTexts;
 
     // Whether the window system puts windows where they are asked and
     // reports where they are; when not, a save keeps the stored placement
@@ -39,13 +67,15 @@ class FormStorage : public QObject {
     std::function<void()> OnRestorePlacement;
     std::function<void()> OnSavePlacement;
 
-    // Reads placement and stored properties, then raises OnRestorePlacement.
+    // Reads placement and stored texts, then raises OnRestorePlacement.
     void RestoreFormPlacement();
-    // Writes the ten keys (Visible "0"), then raises OnSavePlacement.
-    void SaveFormPlacement();
+    // Writes the placement keys and the texts (Visible "0"), then raises
+    // OnSavePlacement; a refused write leaves the file as it was and raises
+    // nothing.
+    SaveResult SaveFormPlacement();
     // At the destruction of the window: saves (Visible "1") only if no save
     // has succeeded since the last restore.
-    void SaveAtDestruction();
+    SaveResult SaveAtDestruction();
 
     bool Restored() const { return restored_; }
     bool Saved() const { return saved_; }
@@ -61,12 +91,10 @@ class FormStorage : public QObject {
     struct Placement;
 
   private:
-    struct Binding;
-    bool bind(const QString& entry, Binding& binding) const;
     QString absolutePath() const;
     void restorePlacement(const Placement& stored);
     void restoreState(const Placement& stored);
-    void restoreProperties(const SettingsFile& file);
+    void restoreTexts(const SettingsFile& file);
     QRect normalFrame() const;
 
     QWidget* form_;

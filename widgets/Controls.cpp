@@ -2,15 +2,12 @@
 #include "Controls.h"
 
 #include "Accessible.h"
+#include "X11.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace widgets {
 
@@ -163,30 +160,12 @@ void Label::setCaption(const QString& caption) {
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return found;
-}
-
 // Qt names a window whose title is empty after the application; on X11 the
 // window's names are set to the empty text itself.
 void clearNativeNames(QWidget* window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     QWindow* handle = window->windowHandle();
-    if (!x11 || !handle || !handle->handle())
-        return;
-    xcb_connection_t* connection = x11->connection();
-    const auto id = xcb_window_t(handle->winId());
-    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        0, nullptr);
-    for (const char* name : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, name), utf8, 8,
-                            0, nullptr);
-    xcb_flush(connection);
+    if (handle && handle->handle())
+        clearX11WindowNames(xcb_window_t(handle->winId()));
 }
 
 // Gives each native window that Qt makes for the window the empty names,

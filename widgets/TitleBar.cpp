@@ -2,6 +2,8 @@
 // and the frame the window manager gives them.
 #include "TitleBar.h"
 
+#include "X11.h"
+
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
@@ -12,10 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
-#include <xcb/xcb.h>
 
 namespace widgets {
 namespace {
@@ -30,57 +29,28 @@ constexpr uint32_t kDecorationTitle = 1u << 3;
 // Flags, functions, decorations, input mode, status. Moving only: most
 // window managers draw a close button for the close function. Where one
 // offers a close all the same, it is the window's Cancel.
-constexpr std::array<uint32_t, 5> kTitleBarOnly{kHintsFunctions | kHintsDecorations, kFunctionMove,
-                                                kDecorationBorder | kDecorationTitle, 0, 0};
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    xcb_atom_t atom = XCB_ATOM_NONE;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    if (reply) {
-        atom = reply->atom;
-        std::free(reply);
-    }
-    return atom;
-}
-
-xcb_atom_t motifHintsAtom(xcb_connection_t* connection) {
-    static const xcb_atom_t atom = internAtom(connection, "_MOTIF_WM_HINTS");
-    return atom;
-}
-
-// The X connection, on X11 only: other platforms (offscreen among them) may
-// answer for X11 without a connection of their own.
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+constexpr MotifHints kTitleBarOnly{kHintsFunctions | kHintsDecorations, kFunctionMove,
+                                   kDecorationBorder | kDecorationTitle, 0, 0};
 
 void setTitleBarOnly(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !handle)
+    if (!x11Connection() || !handle)
         return;
-    const xcb_atom_t atom = motifHintsAtom(connection);
-    if (atom == XCB_ATOM_NONE)
+    // One batch for the four atoms, the hints' own among them.
+    const std::vector<xcb_atom_t> atoms =
+        x11Atoms({"_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY",
+                  "_NET_WM_WINDOW_TYPE_DIALOG"});
+    if (atoms[0] == XCB_ATOM_NONE)
         return;
     // Qt writes its own hints when it creates the native window; these go
     // after them and before the window is mapped, on the same connection.
     const auto id = xcb_window_t(handle->winId());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, atom, 32,
-                        uint32_t(kTitleBarOnly.size()), kTitleBarOnly.data());
+    setMotifHints(id, kTitleBarOnly);
     // A utility window first: KWin offers minimise on any dialog whatever
     // the Motif functions say, and on a utility window not; the others draw
     // it as a dialog. A dialog still for those that know no utility.
-    static const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
-    static const std::array<xcb_atom_t, 2> kinds{
-        internAtom(connection, "_NET_WM_WINDOW_TYPE_UTILITY"),
-        internAtom(connection, "_NET_WM_WINDOW_TYPE_DIALOG")};
-    if (type != XCB_ATOM_NONE)
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32,
-                            uint32_t(kinds.size()), kinds.data());
+    const std::array<xcb_atom_t, 2> kinds{atoms[2], atoms[3]};
+    setX11Property(id, atoms[1], XCB_ATOM_ATOM, 32, uint32_t(kinds.size()), kinds.data());
 }
 
 void unminimise(QWidget* window) {
@@ -93,22 +63,13 @@ constexpr Qt::WindowStates kEnlarged = Qt::WindowMaximized | Qt::WindowFullScree
 // The frame the window manager has set on `window` (_NET_FRAME_EXTENTS:
 // left, right, top, bottom), read now: Qt keeps the first it reads.
 std::optional<QMargins> readFrame(QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !window->windowHandle())
+    if (!x11Connection() || !window->windowHandle())
         return std::nullopt;
-    static const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
-    if (extents == XCB_ATOM_NONE)
+    const std::optional<std::vector<uint32_t>> v = x11Values32(
+        xcb_window_t(window->winId()), x11Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    if (!v)
         return std::nullopt;
-    const auto id = xcb_window_t(window->winId());
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    std::optional<QMargins> frame;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-    }
-    std::free(reply);
-    return frame;
+    return QMargins(int((*v)[0]), int((*v)[2]), int((*v)[1]), int((*v)[3]));
 }
 
 // The frame the window manager will draw around `window`, which is not on
@@ -123,10 +84,9 @@ std::optional<QMargins> askFrame(QWidget* window) {
     // The frame depends on what the window is: say so as the showing will.
     if (const QWidget* parent = window->parentWidget()) {
         const auto owner = xcb_window_t(parent->window()->winId());
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR,
-                            XCB_ATOM_WINDOW, 32, 1, &owner);
+        setX11Property(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
     }
-    static const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = x11Atom("_NET_REQUEST_FRAME_EXTENTS");
     if (request == XCB_ATOM_NONE)
         return std::nullopt;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

@@ -2,6 +2,9 @@
 #include "DateText.h"
 #include "MainWindowFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 // The life of the main window from its creation to its close, with a
 // settings file in a folder of the test's own.
 class Startup : public FreshMainWindow {
@@ -136,4 +139,101 @@ TEST_F(Startup, EndOfSessionAsksTheCloseQuery) {
     EXPECT_TRUE(form->QueryEndSession());
     EXPECT_TRUE(settings().contains("MsqDepart_Text=28/02/2001\r\n"));
     EXPECT_TRUE(exitCodes.empty()) << "the session ends the process, not the handler";
+}
+
+// A file the close cannot write is reported once the save has failed and
+// before the program ends; the destruction tries again and reports again.
+// The text names the file and ends with a full stop unless its last
+// character sorts before one.
+TEST_F(Startup, RefusedSaveIsReportedBeforeTheEnd) {
+    struct Case {
+        const char* name;
+        QString folder;
+        QString stop;
+    };
+    const Case cases[] = {
+        {"an ordinary name", QStringLiteral("zolvar.ini"), QStringLiteral(".")},
+        {"a name ending with a dash", QStringLiteral("réglages-"), QString()},
+        {"a name ending with a full stop", QStringLiteral("réglages."), QString()},
+        {"a name ending with a digit", QStringLiteral("réglages0"), QStringLiteral(".")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder where the file should be: read as no file, never written.
+        iniPath = dir.filePath(c.folder);
+        ASSERT_TRUE(QDir().mkpath(iniPath));
+        boxes.shown.clear();
+        log.clear();
+        boxes.log = &log;
+        endProcess = [this](int code) {
+            log << QStringLiteral("end");
+            exitCodes.push_back(code);
+        };
+        start();
+        form->Button2Click();
+        form.reset();
+
+        const QString refused = QStringLiteral("Ne peut écrire dans ") + iniPath + c.stop;
+        EXPECT_EQ(log, (QStringList{"box:" + refused, "end", "box:" + refused}));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const fakes::ShownBox& box : boxes.shown) {
+            EXPECT_EQ(box.title, QStringLiteral("Zolvar"));
+            EXPECT_EQ(box.parent, nullptr);
+        }
+        EXPECT_TRUE(QFileInfo(iniPath).isDir());
+    }
+}
+
+// The end of a session that may not ask: the save skips the date check,
+// no box shows from then on (a refused write included) until the end is
+// cancelled, and "Die" ends the loops with no second save.
+TEST_F(Startup, EndOfSessionWithoutAskingShowsNothing) {
+    start();
+    form->MsqDepart->setDateText("31/02/2001");
+    boxes.shown.clear();
+
+    form->saveWithoutAsking();
+    EXPECT_TRUE(settings().contains("MsqDepart_Text=31/02/2001\r\n"));
+    EXPECT_TRUE(settings().contains("Visible=0\r\n"));
+    const int beeps = beeper.count;
+    form->Button1Click();
+    EXPECT_EQ(beeper.count, beeps + 1) << "the bell still rings";
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(exitCodes.empty()) << "the session's \"Die\" ends the program";
+
+    form->askAgain();
+    form->Button1Click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("31/02/2001 n'est pas une date valide"));
+
+    boxes.shown.clear();
+    form->saveWithoutAsking();
+    form->endWithoutAsking();
+    EXPECT_TRUE(form->endedWithoutAsking());
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    QFile::remove(iniPath);
+    form.reset();
+    EXPECT_FALSE(QFile::exists(iniPath)) << "saved once";
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// "Die" with no save before it, or after a save that was refused: the
+// destruction saves without a date check and reports nothing.
+TEST_F(Startup, DieSavesAtTheDestructionAndReportsNothing) {
+    start();
+    form->MsqDepart->setDateText("31/02/2001");
+    form->endWithoutAsking();
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+    form.reset();
+    EXPECT_TRUE(settings().contains("MsqDepart_Text=31/02/2001\r\n"));
+    EXPECT_TRUE(settings().contains("Visible=1\r\n"));
+
+    iniPath = dir.filePath(QStringLiteral("dossier"));
+    ASSERT_TRUE(QDir().mkpath(iniPath));
+    start();
+    boxes.shown.clear();
+    form->saveWithoutAsking();
+    form->endWithoutAsking();
+    form.reset();
+    EXPECT_TRUE(boxes.shown.empty());
 }

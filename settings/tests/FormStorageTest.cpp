@@ -15,6 +15,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -28,25 +29,6 @@ namespace {
 const QString DesignDate = QStringLiteral("01/04/2001");
 const QString DesignLabel = QStringLiteral("Date prévue pour la Retraite :");
 const QString DesignTitle = QStringLiteral("Zolvar !");
-
-// A label that, when armed, takes the settings file away from its writer
-// the moment the store reads the label's text for saving, so that the next
-// write is refused.
-class SpoilingLabel : public QLabel {
-    Q_OBJECT
-    Q_PROPERTY(QString text READ spoilingText WRITE setText)
-  public:
-    using QLabel::QLabel;
-    QString spoilingText() const {
-        if (!spoil.empty()) {
-            std::filesystem::rename(spoil, spoil + ".before");
-            std::filesystem::create_directory(spoil);
-            spoil.clear();
-        }
-        return QLabel::text();
-    }
-    mutable std::string spoil;
-};
 
 std::string cp(const QString& text) {
     const QList<uint> points = text.toUcs4();
@@ -66,13 +48,17 @@ class FormStorageTest : public fakes::PlatformFixture {
         date = new widgets::MaskEdit(&form);
         date->setObjectName(QStringLiteral("MsqDepart"));
         date->setDateText(DesignDate);
-        label = new SpoilingLabel(DesignLabel, &form);
-        label->setObjectName(QStringLiteral("Label3"));
+        label = new QLabel(DesignLabel, &form);
         title = new QLabel(DesignTitle, &form);
-        title->setObjectName(QStringLiteral("Label1"));
         storage = new FormStorage(&form, QStringLiteral("TForm1"));
-        storage->StoredProps = {QStringLiteral("MsqDepart.Text"), QStringLiteral("Label3.Caption"),
-                                QStringLiteral("Label1.Caption")};
+        storage->StoredTexts = {
+            {QStringLiteral("MsqDepart_Text"), [this] { return date->Text(); },
+             [this](const QString& text) { date->setDateText(text); }},
+            {QStringLiteral("Label3_Caption"), [this] { return spoilingLabelText(); },
+             [this](const QString& text) { label->setText(text); }},
+            {QStringLiteral("Label1_Caption"), [this] { return title->text(); },
+             [this](const QString& text) { title->setText(text); }},
+        };
         storage->OnRestorePlacement = [this] { ++restores; };
         storage->OnSavePlacement = [this] { ++saves; };
         path = folder.file("Zolvar.ini");
@@ -85,6 +71,38 @@ class FormStorageTest : public fakes::PlatformFixture {
     static std::string sizeKey(const char* name) {
         return ascii(FormStorage::screenSizeKey(QString::fromLatin1(name)));
     }
+    // When `spoil` is set, the settings file is taken away from its writer
+    // the moment the store reads the label's text for saving, so that the
+    // next write is refused.
+    QString spoilingLabelText() {
+        if (!spoil.empty()) {
+            std::filesystem::rename(spoil, spoil + ".before");
+            std::filesystem::create_directory(spoil);
+            spoil.clear();
+        }
+        return label->text();
+    }
+
+    // The keys and values of a save, in the order it writes them, with the
+    // minimised and maximised positions and the texts in the file's
+    // encoding.
+    std::vector<std::pair<std::string, std::string>>
+    tenKeys(const std::function<std::string(const QString&)>& encoded,
+            const std::string& minMax = "-1,-1,-1,-1") const {
+        return {
+            {"Flags", "0"},
+            {"ShowCmd", "1"},
+            {sizeKey("MinMaxPos"), minMax},
+            {"MinMaxPos", minMax},
+            {sizeKey("NormPos"), normPos()},
+            {"NormPos", normPos()},
+            {"Visible", "0"},
+            {"MsqDepart_Text", encoded(date->Text())},
+            {"Label3_Caption", encoded(label->text())},
+            {"Label1_Caption", encoded(title->text())},
+        };
+    }
+
     std::string normPos() const {
         const QRect r = form.frameGeometry();
         return std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
@@ -95,7 +113,8 @@ class FormStorageTest : public fakes::PlatformFixture {
     std::string path;
     QWidget form;
     widgets::MaskEdit* date = nullptr;
-    SpoilingLabel* label = nullptr;
+    QLabel* label = nullptr;
+    std::string spoil;
     QLabel* title = nullptr;
     FormStorage* storage = nullptr;
     int restores = 0;
@@ -108,7 +127,7 @@ TEST_F(FormStorageTest, FirstSaveWritesTheTenKeysInOrder) {
     EXPECT_EQ(date->Text(), DesignDate);
     EXPECT_EQ(form.pos(), QPoint(120, 80));
 
-    storage->SaveFormPlacement();
+    EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
     const std::string expected = "[TForm1]\r\n"
                                  "Flags=0\r\n"
                                  "ShowCmd=1\r\n" +
@@ -127,13 +146,13 @@ TEST_F(FormStorageTest, FirstSaveWritesTheTenKeysInOrder) {
 
     // A save succeeded: the destruction does not save again.
     title->setText(QStringLiteral("Autre"));
-    storage->SaveAtDestruction();
+    EXPECT_EQ(storage->SaveAtDestruction().outcome, settings::SaveResult::NotDue);
     EXPECT_EQ(fileBytes(), expected);
 }
 
 TEST_F(FormStorageTest, NothingIsSavedBeforeTheFirstRestore) {
-    storage->SaveFormPlacement();
-    storage->SaveAtDestruction();
+    EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::NotDue);
+    EXPECT_EQ(storage->SaveAtDestruction().outcome, settings::SaveResult::NotDue);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(saves, 0);
 }
@@ -305,26 +324,27 @@ TEST_F(FormStorageTest, SaveKeepsEveryByteItDoesNotOwn) {
     EXPECT_EQ(after, expected);
 }
 
-TEST_F(FormStorageTest, RefusedWriteShowsTheBoxAndWritesNothing) {
+// The store shows nothing itself: a refused write is its result, with the
+// file's absolute path, for the window to report.
+TEST_F(FormStorageTest, RefusedWriteIsTheResultAndWritesNothing) {
     const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
     writeFile(before);
     storage->RestoreFormPlacement();
-    label->spoil = path;
-    storage->SaveFormPlacement();
+    spoil = path;
+    const settings::SaveResult refused = storage->SaveFormPlacement();
 
-    const QString shownPath = QString::fromStdString(path);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Zolvar"));
-    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Ne peut écrire dans ") + shownPath + ".");
+    EXPECT_EQ(refused.outcome, settings::SaveResult::Refused);
+    EXPECT_TRUE(refused.failed());
+    EXPECT_EQ(refused.path, QString::fromStdString(path));
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(storage->Saved());
     // The whole file is written in one go, or not at all.
     EXPECT_EQ(TempFolder::read(path + ".before"), before);
 
     // The destruction tries once more, and is refused again.
-    storage->SaveAtDestruction();
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].text, boxes.shown[0].text);
+    EXPECT_EQ(storage->SaveAtDestruction().outcome, settings::SaveResult::Refused);
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(std::filesystem::is_empty(path));
@@ -367,19 +387,7 @@ TEST_F(FormStorageTest, FileInUtf16IsReadAndWrittenInUtf16) {
 
     // The ten writes on the same text in UTF-8, then all of it in UTF-16LE.
     std::string expected = "\xEF\xBB\xBF" + before.toStdString();
-    const std::pair<std::string, std::string> keys[] = {
-        {"Flags", "0"},
-        {"ShowCmd", "1"},
-        {sizeKey("MinMaxPos"), "-1,-1,-1,-1"},
-        {"MinMaxPos", "-1,-1,-1,-1"},
-        {sizeKey("NormPos"), normPos()},
-        {"NormPos", normPos()},
-        {"Visible", "0"},
-        {"MsqDepart_Text", "01/04/2001"},
-        {"Label3_Caption", "Prévue €"},
-        {"Label1_Caption", "Été 中 😀"},
-    };
-    for (const auto& [key, value] : keys)
+    for (const auto& [key, value] : tenKeys(ascii))
         expected = inifile::setValue(expected, "TForm1", key, value);
     EXPECT_EQ(fileBytes(), utf16le(QString::fromStdString(expected.substr(3))));
 
@@ -390,8 +398,8 @@ TEST_F(FormStorageTest, FileInUtf16IsReadAndWrittenInUtf16) {
 }
 
 // Another process keeps the file locked: the close waits for it once, at
-// most the lock wait, and reports the refused write; the save at the
-// destruction does not wait again and reports it too. The file is untouched.
+// most the lock wait, and finds it busy; the save at the destruction does
+// not wait again and finds it busy too. The file is untouched.
 TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
     const std::string before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
     writeFile(before);
@@ -401,20 +409,20 @@ TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
 
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    storage->SaveFormPlacement();
+    const settings::SaveResult atClose = storage->SaveFormPlacement();
     const auto closed = Clock::now();
-    storage->SaveAtDestruction();
+    const settings::SaveResult atDestruction = storage->SaveAtDestruction();
     const auto ended = Clock::now();
     holder.release();
 
     EXPECT_GE(closed - started, inifile::LockWait);
     EXPECT_LT(closed - started, inifile::LockWait + std::chrono::seconds(1));
     EXPECT_LT(ended - closed, std::chrono::milliseconds(500));
-    const QString refused =
-        QStringLiteral("Ne peut écrire dans ") + QString::fromStdString(path) + ".";
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, refused);
-    EXPECT_EQ(boxes.shown[1].text, refused);
+    EXPECT_EQ(atClose.outcome, settings::SaveResult::Busy);
+    EXPECT_EQ(atDestruction.outcome, settings::SaveResult::Busy);
+    EXPECT_TRUE(atDestruction.failed());
+    EXPECT_EQ(atDestruction.path, QString::fromStdString(path));
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(fileBytes(), before);
 }
@@ -429,11 +437,10 @@ TEST_F(FormStorageTest, WithoutPlacingWindowsTheStoredPlacementIsKept) {
     storage->RestoreFormPlacement();
     form.move(-3, -30);
     title->setText(QStringLiteral("Sous Wayland"));
-    storage->SaveFormPlacement();
+    EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
     EXPECT_EQ(fileBytes(), placement + "MsqDepart_Text=01/04/2001\r\n"
                                        "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
                                        "Label1_Caption=Sous Wayland\r\n");
-    EXPECT_TRUE(boxes.shown.empty());
 
     // A first save there writes no placement at all.
     std::filesystem::remove(path);
@@ -509,25 +516,13 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
         writeFile(c.file);
         storage->RestoreFormPlacement();
         EXPECT_LE(title->text().size(), 1023);
-        storage->SaveFormPlacement();
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
 
         // The save is exactly the ten writes on the old bytes: nothing else
         // is lost or added.
         const bool utf8 = inifile::hasUtf8Bom(c.file);
         const auto text = [utf8](const QString& value) { return utf8 ? ascii(value) : cp(value); };
-        const std::pair<std::string, std::string> keys[] = {
-            {"Flags", "0"},
-            {"ShowCmd", "1"},
-            {sizeKey("MinMaxPos"), c.minMax},
-            {"MinMaxPos", c.minMax},
-            {sizeKey("NormPos"), normPos()},
-            {"NormPos", normPos()},
-            {"Visible", "0"},
-            {"MsqDepart_Text", text(date->Text())},
-            {"Label3_Caption", text(label->text())},
-            {"Label1_Caption", text(title->text())},
-        };
+        const auto keys = tenKeys(text, c.minMax);
         std::string expected = c.file;
         for (const auto& [key, value] : keys)
             expected = inifile::setValue(expected, "TForm1", key, value);
@@ -557,5 +552,3 @@ TEST(StorableCharacter, AcceptsWindows1252Only) {
          {u'\n', u'\r', u'\0', u'\u0080', u'\u0099', u'\u0100', u'\u4e2d', u'\u20ad', u'\xd83d'})
         EXPECT_FALSE(settings::storableCharacter(QChar(bad))) << int(bad);
 }
-
-#include "FormStorageTest.moc"

@@ -133,20 +133,24 @@ TEST(SettingsPlace, MissingFoldersAreCreatedPrivateAndExistingOnesLeftAlone) {
 
 class FirstSaveTest : public fakes::PlatformFixture {};
 
+// The window title as the only stored text.
+std::vector<settings::StoredText> titleOnly(QLabel* title) {
+    return {{QStringLiteral("Label1_Caption"), [title] { return title->text(); },
+             [title](const QString& text) { title->setText(text); }}};
+}
+
 TEST_F(FirstSaveTest, TheFirstSaveCreatesTheConfigurationFolder) {
     TempFolder folder;
     QWidget form;
     auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
-    title->setObjectName(QStringLiteral("Label1"));
     FormStorage storage(&form, QStringLiteral("TForm1"));
-    storage.StoredProps = {QStringLiteral("Label1.Caption")};
+    storage.StoredTexts = titleOnly(title);
     const std::string path = folder.file("config/zolvar/zolvar.ini");
     storage.IniFileName = QString::fromStdString(path);
 
     storage.RestoreFormPlacement();
     EXPECT_FALSE(std::filesystem::exists(folder.file("config"))) << "nothing made by a restore";
-    storage.SaveFormPlacement();
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text.toStdString();
+    EXPECT_EQ(storage.SaveFormPlacement().outcome, settings::SaveResult::Written);
     EXPECT_EQ(modeOf(folder.file("config/zolvar")), 0700u);
     EXPECT_NE(TempFolder::read(path).value_or("").find("Label1_Caption=Zolvar !"),
               std::string::npos);
@@ -195,15 +199,13 @@ TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
                 ::_exit(1);
             QWidget form;
             auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
-            title->setObjectName(QStringLiteral("Label1"));
             FormStorage storage(&form, QStringLiteral("TForm1"));
-            storage.StoredProps = {QStringLiteral("Label1.Caption")};
+            storage.StoredTexts = titleOnly(title);
             storage.IniFileName = path;
             storage.RestoreFormPlacement();
             if (title->text() != QStringLiteral("Zolvar !"))
                 ::_exit(2);
-            storage.SaveFormPlacement();
-            ::_exit(boxes.shown.empty() ? 0 : 3);
+            ::_exit(storage.SaveFormPlacement().outcome == settings::SaveResult::Written ? 0 : 3);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

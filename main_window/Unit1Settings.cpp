@@ -1,0 +1,59 @@
+// The main window's side of its settings: the texts the store keeps, the
+// report of a file it could not write, and the end of a desktop session
+// that may not ask the user.
+#include "Unit1.h"
+
+#include "FormStorage.h"
+#include "Services.h"
+
+namespace {
+
+settings::StoredText captionOf(const QString& key, widgets::Label* label) {
+    return {key, [label] { return label->text(); },
+            [label](const QString& text) { label->setCaption(text); }};
+}
+
+QString refusedWriteText(const QString& path) {
+    QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
+    // As the platform's error box does: a full stop after a message that
+    // ends with a character sorting after '.'.
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    return text;
+}
+
+} // namespace
+
+std::vector<settings::StoredText> TForm1::storedTexts() {
+    // The keys of files already written: a new name would lose the user's texts.
+    return {
+        {QStringLiteral("MsqDepart_Text"), [this] { return MsqDepart->Text(); },
+         [this](const QString& text) { MsqDepart->setDateText(text); }},
+        captionOf(QStringLiteral("Label3_Caption"), Label3),
+        captionOf(QStringLiteral("Label1_Caption"), Label1),
+    };
+}
+
+void TForm1::reportSave(const settings::SaveResult& result) {
+    // No parent: the report may come while the window is being destroyed.
+    if (result.failed() && asking_)
+        services::current().messages->error(nullptr, services::kApplicationTitle,
+                                            refusedWriteText(result.path));
+}
+
+void TForm1::saveWithoutAsking() {
+    asking_ = false;
+    // A refused write is not reported: nobody may be asked. The destruction
+    // tries once more.
+    FormStorage1->SaveFormPlacement();
+}
+
+void TForm1::endWithoutAsking() {
+    asking_ = false;
+    endedWithoutAsking_ = true;
+    endProcess(0);
+}
+
+void TForm1::askAgain() {
+    asking_ = true;
+}
