@@ -78,6 +78,14 @@ const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
                          100,
                          QStringLiteral("Youpi !!!")};
 
+// The banner's message for `days` left.
+QString countMessage(const Scheme& scheme, int days) {
+    return scheme.prefix + QString::number(days) + QStringLiteral(" ...");
+}
+
+// Escape raises a complete date's year below this one to it.
+constexpr int kFirstYear = 1800;
+
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -311,11 +319,10 @@ void TForm1::fitFonts(const QFont& face) {
 
     // The banner scrolls its text through: only its height has to fit.
     const QSize banner(0, defil->captionRect().height());
-    const int bannerHeight =
-        widgets::fittingHeight(kPoliceDefil,
-                               {{kFarScheme.prefix + QStringLiteral("1234 ..."), banner, true},
-                                {kNearScheme.prefix + QStringLiteral("1 ..."), banner, true}},
-                               face);
+    const int bannerHeight = widgets::fittingHeight(kPoliceDefil,
+                                                    {{countMessage(kFarScheme, 1234), banner, true},
+                                                     {countMessage(kNearScheme, 1), banner, true}},
+                                                    face);
     defil->setFont(widgets::classicFont(bannerHeight, true, face));
 }
 
@@ -408,7 +415,7 @@ void TForm1::Button1Click() {
                       Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
     const Scheme& scheme = d >= 2 ? kFarScheme : kNearScheme;
 
-    MessageDefil = scheme.prefix + QString::number(d) + QStringLiteral(" ...");
+    MessageDefil = countMessage(scheme, d);
     setColor(scheme.window);
     defil->setCaptionColor(scheme.bannerText);
     AnalogClock1->setBackgroundColor(scheme.clock);
@@ -457,8 +464,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
                 continue;
             // A year that is no number is left alone.
             const auto year = Quantiem::yearOfText(text.toStdString());
-            if (year && *year < 1800)
-                field->setDateText(text.left(6) + QStringLiteral("1800"));
+            if (year && *year < kFirstYear)
+                field->setDateText(text.left(6) + QString::number(kFirstYear));
         }
     } else if (key == Qt::Key_F1) {
         BitBtn1Click();

@@ -112,8 +112,8 @@ class TForm1 : public QWidget {
   private:
     void ReportInvalid(widgets::MaskEdit* field);
     void buildLayout();
-    // The steps of Timer1Timer, in its order.
-    // The window's hint names the new day once it is no longer the start's.
+    // Timer1Timer's steps, in its order. First the window's hint names the
+    // new day, once that is no longer the start-up day.
     void refreshTooltip(const QDate& today);
     // An origin left on a past day by midnight becomes today, and the count
     // is refreshed without putting the window on top.

@@ -12,8 +12,7 @@
 
 namespace widgets {
 
-template <class Window>
-struct Control {
+template <class Window> struct Control {
     // Makes the control, stores it in its member and returns it.
     QWidget* (*make)(Window*) = nullptr;
     const char* name = nullptr; // the design's name, given as the object name
@@ -30,10 +29,8 @@ struct Control {
 };
 
 namespace detail {
-template <class>
-struct MemberOf;
-template <class C, class M>
-struct MemberOf<M C::*> {
+template <class> struct MemberOf;
+template <class C, class M> struct MemberOf<M C::*> {
     using Class = C;
     using Type = M;
 };
@@ -44,8 +41,7 @@ void setUp(QWidget* control, const char* name, const QRect& place, const QString
 } // namespace detail
 
 template <auto member>
-using MemberWidget =
-    std::remove_pointer_t<typename detail::MemberOf<decltype(member)>::Type>;
+using MemberWidget = std::remove_pointer_t<typename detail::MemberOf<decltype(member)>::Type>;
 
 // The `make` of a row: a new `Widget` (by default the member's type) into
 // the window's `member`, a child of the window or, when given, of the
