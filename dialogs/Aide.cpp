@@ -2,6 +2,7 @@
 #include "Aide.h"
 
 #include "Colours.h"
+#include "ControlTable.h"
 #include "KeyPreview.h"
 #include "ResourcePaths.h"
 #include "TitleBar.h"
@@ -23,6 +24,30 @@ namespace {
 
 constexpr int kPolice = 13;
 
+const QString kTitle = QStringLiteral("Aide de Zolvar");
+
+// The controls, in the window's order: the memo above a strip that holds
+// the button and the picture. Screen readers say "lecture seule" of the
+// memo themselves.
+using widgets::made;
+const widgets::Control<TForm2> kControls[] = {
+    {.make = made<&TForm2::Panel1>, .name = "Panel1", .place = {0, 235, 277, 38}},
+    {.make = made<&TForm2::MoAide>,
+     .name = "MoAide",
+     .place = {0, 0, 277, 235},
+     .accessibleName = QStringLiteral("Texte de l'aide"),
+     .accessibleDescription = QStringLiteral("Mode d'emploi de Zolvar")},
+    {.make = made<&TForm2::BtnOk, QPushButton, &TForm2::Panel1>,
+     .name = "BtnOk",
+     .place = {94, 7, 89, 23},
+     .caption = QStringLiteral("OK"),
+     .accessibleDescription = QStringLiteral("Ferme l'aide")},
+    {.make = made<&TForm2::Image1, QLabel, &TForm2::Panel1>,
+     .name = "Image1",
+     .place = {241, 3, 32, 32},
+     .accessibleName = QStringLiteral("Emblème de Zolvar")},
+};
+
 QString readHelpText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -40,7 +65,13 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
     widgets::showTitleBarOnly(this);
-    setWindowCaption(this, QStringLiteral("Aide de Zolvar"));
+    setWindowCaption(this, kTitle);
+    // For screen readers, in French like the rest of the window.
+    setAccessibleName(kTitle);
+    // Said as the window opens, the focus on OK: where the text is and how
+    // to read it.
+    setAccessibleDescription(
+        QStringLiteral("Tab mène au texte de l'aide, à lire avec les flèches."));
     setFixedSize(277, 273);
     move(281, 136);
     QPalette palette = this->palette();
@@ -48,15 +79,9 @@ TForm2::TForm2(QWidget* parent)
     palette.setColor(QPalette::ButtonText, Qt::black);
     setPalette(palette);
 
-    Panel1 = new widgets::Panel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 235, 277, 38);
+    widgets::makeControls<TForm2>(this, kControls);
     Panel1->setColor(palette.color(QPalette::Button));
     Panel1->setBevels(widgets::BevelStyle::Raised, widgets::BevelStyle::None);
-
-    MoAide = new QPlainTextEdit(this);
-    MoAide->setObjectName(QStringLiteral("MoAide"));
-    MoAide->setGeometry(0, 0, 277, 235);
     MoAide->setReadOnly(true);
     MoAide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     MoAide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -67,39 +92,18 @@ TForm2::TForm2(QWidget* parent)
     memo.setColor(QPalette::Text, widgets::clBlue);
     MoAide->setPalette(memo);
     MoAide->setPlainText(readHelpText(helpTextPath()));
-
-    BtnOk = new QPushButton(QStringLiteral("OK"), Panel1);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setGeometry(94, 7, 89, 23);
+    MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TForm2::accept);
-
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
     // No format guessing: it would load every image plugin at start-up.
     QImageReader pictureReader(picturePath(), "xpm");
     pictureReader.setAutoDetectImageFormat(false);
     Image1->setPixmap(QPixmap::fromImage(pictureReader.read()));
-    Image1->setGeometry(241, 3, 32, 32);
 
     fitFonts();
 
     // The strip comes first in the tab order, the memo second.
     setTabOrder(BtnOk, MoAide);
-
-    // For screen readers, in French like the rest of the window.
-    setAccessibleName(QStringLiteral("Aide de Zolvar"));
-    // Said as the window opens, the focus on OK: where the text is and how
-    // to read it.
-    setAccessibleDescription(
-        QStringLiteral("Tab mène au texte de l'aide, à lire avec les flèches."));
-    MoAide->setAccessibleName(QStringLiteral("Texte de l'aide"));
-    // Screen readers say "lecture seule" themselves.
-    MoAide->setAccessibleDescription(QStringLiteral("Mode d'emploi de Zolvar"));
-    MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
-    BtnOk->setAccessibleName(QStringLiteral("OK"));
-    BtnOk->setAccessibleDescription(QStringLiteral("Ferme l'aide"));
-    Image1->setAccessibleName(QStringLiteral("Emblème de Zolvar"));
 
     // Key preview: the window sees the keys of all its controls first.
     new widgets::KeyPreview(this, [this](QKeyEvent* key) {

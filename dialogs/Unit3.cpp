@@ -3,6 +3,7 @@
 
 #include "Accessible.h"
 #include "Colours.h"
+#include "ControlTable.h"
 #include "FormStorage.h"
 #include "KeyPreview.h"
 #include "TitleBar.h"
@@ -21,6 +22,34 @@ namespace {
 constexpr int kPolice = 11;
 // The frame around the prompt and the field is two pixels wide.
 constexpr int kBevelWidth = 2;
+
+const QString kOkHint = QStringLiteral("Valide la saisie");
+const QString kCancelHint = QStringLiteral("Annule la saisie");
+
+// The controls, in the box's order, with their texts for screen readers in
+// French like the rest of the box; each button is named by its caption.
+using widgets::made;
+const widgets::Control<TBtnBottomDlg> kControls[] = {
+    {.make = made<&TBtnBottomDlg::Bevel1>, .name = "Bevel1", .place = {8, 7, 300, 80}},
+    {.make = made<&TBtnBottomDlg::BtOK>,
+     .name = "BtOK",
+     .place = {75, 103, 77, 27},
+     .caption = QStringLiteral("&OK"),
+     .tooltip = kOkHint,
+     .accessibleDescription = kOkHint},
+    {.make = made<&TBtnBottomDlg::BtAnnul>,
+     .name = "BtAnnul",
+     .place = {165, 103, 77, 27},
+     .caption = QStringLiteral("&Annuler"),
+     .tooltip = kCancelHint,
+     .accessibleDescription = kCancelHint},
+    {.make = made<&TBtnBottomDlg::TxtSaisie>,
+     .name = "TxtSaisie",
+     .place = {24, 56, 268, 20},
+     .accessibleName = QStringLiteral("Texte saisi")},
+    // Sized by its prompt.
+    {.make = made<&TBtnBottomDlg::LblSaisie>, .name = "LblSaisie", .place = {24, 18, 0, 0}},
+};
 
 } // namespace
 
@@ -129,32 +158,12 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     palette.setColor(QPalette::Text, clBlue);
     setPalette(palette);
 
-    Bevel1 = new widgets::Bevel(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(8, 7, 300, 80);
-
-    BtOK = new QPushButton(QStringLiteral("&OK"), this);
-    BtOK->setObjectName(QStringLiteral("BtOK"));
-    BtOK->setGeometry(75, 103, 77, 27);
-    BtOK->setToolTip(QStringLiteral("Valide la saisie"));
+    widgets::makeControls<TBtnBottomDlg>(this, kControls);
     BtOK->setDefault(true);
     connect(BtOK, &QPushButton::clicked, this, &TBtnBottomDlg::accept);
-
-    BtAnnul = new QPushButton(QStringLiteral("&Annuler"), this);
-    BtAnnul->setObjectName(QStringLiteral("BtAnnul"));
-    BtAnnul->setGeometry(165, 103, 77, 27);
-    BtAnnul->setToolTip(QStringLiteral("Annule la saisie"));
     connect(BtAnnul, &QPushButton::clicked, this, &TBtnBottomDlg::reject);
-
-    TxtSaisie = new LimitedLineEdit(this);
-    TxtSaisie->setObjectName(QStringLiteral("TxtSaisie"));
-    TxtSaisie->setGeometry(24, 56, 268, 20);
-    TxtSaisie->setLimit(30);
-
-    LblSaisie = new QLabel(this);
-    LblSaisie->setObjectName(QStringLiteral("LblSaisie"));
+    TxtSaisie->setLimit(kLabelLimit);
     LblSaisie->setTextFormat(Qt::PlainText);
-    LblSaisie->move(24, 18);
     setPrompt(QStringLiteral("Entrez le libellé :"));
 
     setTabOrder(BtOK, BtAnnul);
@@ -163,16 +172,14 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     // focus.
     new widgets::KeyPreview(this);
 
-    // For screen readers, in French like the rest of the window.
-    BtOK->setAccessibleName(QStringLiteral("OK"));
-    BtOK->setAccessibleDescription(QStringLiteral("Valide la saisie"));
-    BtAnnul->setAccessibleName(QStringLiteral("Annuler"));
-    BtAnnul->setAccessibleDescription(QStringLiteral("Annule la saisie"));
-    TxtSaisie->setAccessibleName(QStringLiteral("Texte saisi"));
     // The prompt labels the field: a screen reader says it once, as the
     // field's label, and not again as a loose text of the box. (A label with
     // a buddy takes an "&" for a shortcut; the prompts have none.)
     LblSaisie->setBuddy(TxtSaisie);
+}
+
+QString promptWithLimit(const QString& question, int limit) {
+    return question + QStringLiteral("\n(%1 caractères maximum).").arg(limit);
 }
 
 void TBtnBottomDlg::setPrompt(const QString& prompt) {

@@ -20,6 +20,13 @@ class QShowEvent;
 constexpr int kModalOk = 1;
 constexpr int kModalCancel = 2;
 
+// How many characters the user may give the date's label and the window's
+// title in the input box.
+constexpr int kLabelLimit = 30;
+constexpr int kTitleLimit = 25;
+// A prompt of the input box: the question, and below it the limit.
+QString promptWithLimit(const QString& question, int limit);
+
 // A one-line field whose character limit applies only to what the user adds
 // (typing, pasting, dropping): a longer text set by the program is shown
 // whole and may still be shortened; of a paste too long for the room left,
@@ -53,7 +60,7 @@ class LimitedLineEdit : public QLineEdit {
                                          int& cursor);
 
   private:
-    int limit_ = 30;
+    int limit_ = kLabelLimit;
     QString accepted_;
     // Texts held since the program last set one: undo may bring them back.
     QSet<QString> history_;

@@ -2,6 +2,7 @@
 #include "Vevar.h"
 
 #include "Colours.h"
+#include "ControlTable.h"
 #include "KeyPreview.h"
 #include "ResourcePaths.h"
 #include "TitleBar.h"
@@ -16,13 +17,40 @@ using widgets::clYellow;
 
 constexpr int kPolice = 13;
 
-widgets::Shape* makeShape(QWidget* parent, const char* name, QRect place) {
-    auto* shape = new widgets::Shape(parent);
-    shape->setObjectName(QLatin1String(name));
-    shape->setGeometry(place);
-    shape->setBrushColor(clYellow);
-    return shape;
-}
+const QString kTitle = QStringLiteral("Vevar");
+// What the worm says in its bubble.
+const QString kOuch = QStringLiteral("Ouille !");
+
+// The controls, in the order they are drawn: the bubble, its text, the
+// worm, then the trail of circles joining them; the button is the only one
+// that takes the focus. The shapes only draw, and screen readers are not
+// shown them.
+using widgets::made;
+const widgets::Control<TForm4> kControls[] = {
+    {.make = made<&TForm4::Shape1>, .name = "Shape1", .place = {69, 4, 65, 34}, .focusable = false},
+    {.make = made<&TForm4::Label1>,
+     .name = "Label1",
+     .place = {81, 13, 40, 16},
+     .caption = kOuch,
+     .focusable = false},
+    {.make = made<&TForm4::RxGIFAnimator1>,
+     .name = "RxGIFAnimator1",
+     .place = {9, 26, 22, 33},
+     .accessibleName = QStringLiteral("Ver"),
+     .accessibleDescription = QStringLiteral("Le ver de Zolvar, animé"),
+     .focusable = false},
+    {.make = made<&TForm4::Shape2>, .name = "Shape2", .place = {44, 29, 8, 8}, .focusable = false},
+    {.make = made<&TForm4::Shape3>,
+     .name = "Shape3",
+     .place = {54, 22, 13, 12},
+     .focusable = false},
+    {.make = made<&TForm4::Shape4>, .name = "Shape4", .place = {38, 37, 6, 6}, .focusable = false},
+    {.make = made<&TForm4::BitBtn1>,
+     .name = "BitBtn1",
+     .place = {41, 58, 64, 23},
+     .caption = QStringLiteral("B&of !"),
+     .accessibleDescription = QStringLiteral("Ferme la fenêtre")},
+};
 
 } // namespace
 
@@ -30,7 +58,10 @@ TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form4"));
     widgets::showTitleBarOnly(this);
-    setWindowTitle(QStringLiteral("Vevar"));
+    setWindowTitle(kTitle);
+    // For screen readers, in French like the rest of the window.
+    setAccessibleName(kTitle);
+    setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : ") + kOuch);
     setFixedSize(145, 87);
     move(435, 218);
 
@@ -41,39 +72,18 @@ TForm4::TForm4(QWidget* parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    // The bubble, its text, the worm, then the trail of circles joining them.
-    Shape1 = makeShape(this, "Shape1", {69, 4, 65, 34});
-
-    Label1 = new QLabel(QStringLiteral("Ouille !"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    widgets::makeControls<TForm4>(this, kControls);
+    for (widgets::Shape* shape : {Shape1, Shape2, Shape3, Shape4})
+        shape->setBrushColor(clYellow);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(81, 13, 40, 16);
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::Window, clYellow);
     Label1->setPalette(labelPalette);
     Label1->setAutoFillBackground(true);
-
-    RxGIFAnimator1 = new widgets::GifAnimator(this);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    RxGIFAnimator1->setGeometry(9, 26, 22, 33);
     // The same picture as the main window's mascot.
     RxGIFAnimator1->load(resources::kMascotGif);
-
-    Shape2 = makeShape(this, "Shape2", {44, 29, 8, 8});
-    Shape3 = makeShape(this, "Shape3", {54, 22, 13, 12});
-    Shape4 = makeShape(this, "Shape4", {38, 37, 6, 6});
-
-    BitBtn1 = new QPushButton(QStringLiteral("B&of !"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(41, 58, 64, 23);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-
-    // The button is the only control that takes the focus.
-    for (QWidget* w : {static_cast<QWidget*>(Shape1), static_cast<QWidget*>(Label1),
-                       static_cast<QWidget*>(RxGIFAnimator1), static_cast<QWidget*>(Shape2),
-                       static_cast<QWidget*>(Shape3), static_cast<QWidget*>(Shape4)})
-        w->setFocusPolicy(Qt::NoFocus);
     BitBtn1->setFocus();
     fitFonts();
 
@@ -82,14 +92,6 @@ TForm4::TForm4(QWidget* parent)
         FormKeyDown(key->key(), key->modifiers());
         return key->key() == Qt::Key_Escape;
     });
-
-    // For screen readers, in French like the rest of the window.
-    setAccessibleName(QStringLiteral("Vevar"));
-    setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : Ouille !"));
-    RxGIFAnimator1->setAccessibleName(QStringLiteral("Ver"));
-    RxGIFAnimator1->setAccessibleDescription(QStringLiteral("Le ver de Zolvar, animé"));
-    BitBtn1->setAccessibleName(QStringLiteral("Bof !"));
-    BitBtn1->setAccessibleDescription(QStringLiteral("Ferme la fenêtre"));
 }
 
 void TForm4::fitFonts(const QFont& face) {

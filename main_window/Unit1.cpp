@@ -3,6 +3,7 @@
 
 #include "Accessible.h"
 #include "Colours.h"
+#include "ControlTable.h"
 #include "DateText.h"
 #include "FormStorage.h"
 #include "KeyPreview.h"
@@ -69,7 +70,7 @@ const Scheme kFarScheme{QStringLiteral("Nombre de jours avant le jour J = "),
                         clLime,
                         clYellow,
                         150,
-                        QStringLiteral("Çà approche ...")};
+                        QString::fromUtf8(kFarHint)};
 const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
                          clYellow,
                          clRed,
@@ -77,41 +78,20 @@ const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
                          100,
                          QStringLiteral("Youpi !!!")};
 
+// The banner's message for `days` left.
+QString countMessage(const Scheme& scheme, int days) {
+    return scheme.prefix + QString::number(days) + QStringLiteral(" ...");
+}
+
+// Escape raises a complete date's year below this one to it.
+constexpr int kFirstYear = 1800;
+
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
-}
-
-widgets::Label* makeLabel(QWidget* parent, const char* name, const QString& caption, QRect place) {
-    auto* label = new widgets::Label(QString(), parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(place);
-    label->setCaption(caption);
-    return label;
-}
-
-template <class Button = QPushButton>
-Button* makeButton(QWidget* parent, const char* name, const QString& caption, QRect place,
-                   const QString& hint) {
-    auto* button = new Button(parent);
-    button->setText(caption);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
-    button->setToolTip(hint);
-    button->setAutoDefault(false);
-    return button;
-}
-
-widgets::MaskEdit* makeDateField(QWidget* parent, const char* name, QRect place,
-                                 const QString& hint) {
-    auto* field = new widgets::MaskEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setGeometry(place);
-    field->setToolTip(hint);
-    return field;
 }
 
 // The question mark enlarged by whole pixels for every usual scale factor:
@@ -132,43 +112,98 @@ QIcon sharpIcon(const QString& path) {
     return icon;
 }
 
-// Names and descriptions for screen readers. Labels and buttons with a
-// caption already speak it; the banner's news is set by each refresh. A
-// description says what the name does not, and what the tooltip says
-// (makeAccessible adds a tooltip that says more); words a speech
-// synthesizer reads badly are left out ("jj/mm/aaaa" is read "millimètre").
-void describeForScreenReaders(TForm1* form) {
-    form->setAccessibleDescription(
-        QStringLiteral("Compte les jours qui restent avant le jour J. "
-                       "La touche Menu ou Maj+F10 ouvre le menu des modifications."));
-    form->MsqDate->setAccessibleName(QStringLiteral("Date d'origine"));
-    form->MsqDate->setAccessibleDescription(
-        QStringLiteral("Au format jour, mois, année ; par défaut, la date du jour à chaque "
-                       "lancement. Entrée actualise le compte."));
-    form->MsqDepart->setAccessibleName(QStringLiteral("Date du jour J"));
-    form->MsqDepart->setAccessibleDescription(
-        QStringLiteral("Date visée, au format jour, mois, année. Entrée actualise le compte."));
-    form->Label2->setAccessibleDescription(QStringLiteral("Libellé de la date d'origine"));
-    form->Label3->setAccessibleDescription(
-        QStringLiteral("Libellé de la date du jour J ; double-cliquez sur le libellé, ou "
-                       "touche Menu, pour le modifier"));
-    form->Button1->setAccessibleName(QStringLiteral("Actualiser"));
-    form->Button1->setAccessibleDescription(
-        QStringLiteral("Recalcule le nombre de jours avant le jour J après un changement de "
-                       "date d'origine ou de date du jour J"));
-    form->Button2->setAccessibleName(QStringLiteral("Quitter"));
-    form->Button2->setAccessibleDescription(QStringLiteral("Ferme Zolvar"));
-    form->BitBtn1->setAccessibleName(QStringLiteral("Aide"));
-    form->BitBtn1->setAccessibleDescription(QStringLiteral("Ouvre la fenêtre d'aide (F1)"));
-    form->RxGIFAnimator1->setAccessibleName(QStringLiteral("Mascotte"));
-    form->RxGIFAnimator1->setAccessibleDescription(QStringLiteral(
-        "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"));
-    // Named by the time it shows (AnalogClock::spokenTime).
-    form->AnalogClock1->setAccessibleDescription(QStringLiteral("Horloge analogique"));
+// The window's own texts for screen readers: what it does, and the key for
+// what needs the mouse.
+const QString kWindowDescription =
+    QStringLiteral("Compte les jours qui restent avant le jour J. "
+                   "La touche Menu ou Maj+F10 ouvre le menu des modifications.");
+
+// The controls, in the window's order. Labels and buttons with a caption
+// already speak it; the banner's news is set by each refresh, and the clock
+// is named by the time it shows (AnalogClock::spokenTime). A description
+// says what the name does not, and what the tooltip says (makeAccessible
+// adds a tooltip that says more); words a speech synthesizer reads badly
+// are left out ("jj/mm/aaaa" is read "millimètre").
+using widgets::made;
+const widgets::Control<TForm1> kControls[] = {
+    {.make = made<&TForm1::MsqDate>,
+     .name = "MsqDate",
+     .place = {13, 30, 83, 24},
+     .tooltip = QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."),
+     .accessibleName = QStringLiteral("Date d'origine"),
+     .accessibleDescription =
+         QStringLiteral("Au format jour, mois, année ; par défaut, la date du jour à chaque "
+                        "lancement. Entrée actualise le compte.")},
+    {.make = made<&TForm1::Label2>,
+     .name = "Label2",
+     .place = kPlaceLabel2,
+     .caption = kTodayCaption,
+     .accessibleDescription = QStringLiteral("Libellé de la date d'origine"),
+     .focusable = false},
+    {.make = made<&TForm1::Label3>,
+     .name = "Label3",
+     .place = kPlaceLabel3,
+     .caption = defaultLabel(),
+     .tooltip = QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"),
+     .accessibleDescription =
+         QStringLiteral("Libellé de la date du jour J ; double-cliquez sur le libellé, ou "
+                        "touche Menu, pour le modifier"),
+     .focusable = false},
+    {.make = made<&TForm1::MsqDepart>,
+     .name = "MsqDepart",
+     .place = {13, 85, 83, 24},
+     .tooltip = QStringLiteral("Date du jour 'J'"),
+     .accessibleName = QStringLiteral("Date du jour J"),
+     .accessibleDescription =
+         QStringLiteral("Date visée, au format jour, mois, année. Entrée actualise le compte.")},
+    {.make = made<&TForm1::Button1>,
+     .name = "Button1",
+     .place = {121, 30, 83, 24},
+     .caption = QStringLiteral("&Actualiser"),
+     .tooltip =
+         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."),
+     .accessibleDescription =
+         QStringLiteral("Recalcule le nombre de jours avant le jour J après un changement de "
+                        "date d'origine ou de date du jour J")},
+    {.make = made<&TForm1::Button2>,
+     .name = "Button2",
+     .place = {121, 85, 83, 24},
+     .caption = QStringLiteral("&Quitter"),
+     .tooltip = QStringLiteral("Quitter"),
+     .accessibleDescription = QStringLiteral("Ferme Zolvar")},
+    {.make = made<&TForm1::BitBtn1, widgets::BitmapButton>,
+     .name = "BitBtn1",
+     .place = {335, 6, 16, 13},
+     .tooltip = QStringLiteral("Aide"),
+     .accessibleName = QStringLiteral("Aide"),
+     .accessibleDescription = QStringLiteral("Ouvre la fenêtre d'aide (F1)")},
+    {.make = made<&TForm1::RxGIFAnimator1>,
+     .name = "RxGIFAnimator1",
+     .place = {331, 50, 22, 33},
+     .tooltip = kFarScheme.mascotHint,
+     .accessibleName = QStringLiteral("Mascotte"),
+     .accessibleDescription = QStringLiteral(
+         "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"),
+     .focusable = false},
+    {.make = made<&TForm1::Label1>,
+     .name = "Label1",
+     .place = {24, 132, 54, 16},
+     .caption = defaultTitle(),
+     .accessibleName = QStringLiteral("Titre de la fenêtre"),
+     .focusable = false},
     // The count itself is its notification's (widgets::announceStatus).
-    form->defil->setAccessibleName(QStringLiteral("Compte à rebours"));
-    form->Label1->setAccessibleName(QStringLiteral("Titre de la fenêtre"));
-}
+    {.make = made<&TForm1::defil>,
+     .name = "defil",
+     .place = {15, 129, 340, 30},
+     .accessibleName = QStringLiteral("Compte à rebours"),
+     .focusable = false},
+    {.make = made<&TForm1::AnalogClock1>,
+     .name = "AnalogClock1",
+     .place = {257, 36, 60, 60},
+     .tooltip = QStringLiteral("Horloge"),
+     .accessibleDescription = QStringLiteral("Horloge analogique"),
+     .focusable = false},
+};
 
 } // namespace
 
@@ -205,70 +240,38 @@ void TForm1::buildLayout() {
     move(140, 145);
     setTextColor(this, clBlue);
     setAutoFillBackground(true);
-    setColor(clLime);
+    // Until the first refresh, the colours of a day still far off.
+    setColor(kFarScheme.window);
     setToolTip(QStringLiteral("Youpi !"));
+    setAccessibleDescription(kWindowDescription);
 
-    MsqDate = makeDateField(
-        this, "MsqDate", {13, 30, 83, 24},
-        QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."));
-    Label2 = makeLabel(this, "Label2", kTodayCaption, kPlaceLabel2);
-    Label3 = makeLabel(this, "Label3", defaultLabel(), kPlaceLabel3);
-    Label3->setToolTip(QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"));
-    MsqDepart =
-        makeDateField(this, "MsqDepart", {13, 85, 83, 24}, QStringLiteral("Date du jour 'J'"));
+    widgets::makeControls<TForm1>(this, kControls);
+    // What a row does not say.
     MsqDepart->setDateText(kDefaultTargetDate);
+    for (QPushButton* button : {Button1, Button2, BitBtn1})
+        button->setAutoDefault(false);
+    BitBtn1->setIcon(sharpIcon(resources::kHelpButton));
+    BitBtn1->setIconSize(BitBtn1->size());
+    RxGIFAnimator1->load(mascotPath());
+    Label1->hide();
+    defil->setColor(clBlack);
+    defil->setBevels(widgets::BevelStyle::Lowered, widgets::BevelStyle::Lowered);
+    defil->setCaptionColor(kFarScheme.bannerText);
+    AnalogClock1->setBackgroundColor(kFarScheme.clock);
 
     Timer1 = new services::Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(150);
-
-    Button1 = makeButton(
-        this, "Button1", QStringLiteral("&Actualiser"), {121, 30, 83, 24},
-        QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."));
-    Button2 = makeButton(this, "Button2", QStringLiteral("&Quitter"), {121, 85, 83, 24},
-                         QStringLiteral("Quitter"));
-    BitBtn1 = makeButton<widgets::BitmapButton>(this, "BitBtn1", QString(), {335, 6, 16, 13},
-                                                QStringLiteral("Aide"));
-    BitBtn1->setIcon(sharpIcon(resources::kHelpButton));
-    BitBtn1->setIconSize(QSize(16, 13));
-
-    RxGIFAnimator1 = new widgets::GifAnimator(this);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    RxGIFAnimator1->setGeometry(331, 50, 22, 33);
-    RxGIFAnimator1->load(mascotPath());
-    RxGIFAnimator1->setToolTip(QStringLiteral("Çà approche ..."));
-
+    Timer1->setInterval(kFarScheme.interval);
     Timer2 = new services::Timer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(32000);
 
-    Label1 = makeLabel(this, "Label1", defaultTitle(), {24, 132, 54, 16});
-    Label1->hide();
-
-    defil = new widgets::Panel(this);
-    defil->setObjectName(QStringLiteral("defil"));
-    defil->setGeometry(15, 129, 340, 30);
-    defil->setColor(clBlack);
-    defil->setBevels(widgets::BevelStyle::Lowered, widgets::BevelStyle::Lowered);
-    defil->setCaptionColor(clLime);
-
-    AnalogClock1 = new widgets::AnalogClock(this);
-    AnalogClock1->setObjectName(QStringLiteral("AnalogClock1"));
-    AnalogClock1->setGeometry(257, 36, 60, 60);
-    AnalogClock1->setBackgroundColor(clYellow);
-    AnalogClock1->setToolTip(QStringLiteral("Horloge"));
-
     fitFonts();
 
-    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(Label1), static_cast<QWidget*>(defil),
-                       static_cast<QWidget*>(AnalogClock1), static_cast<QWidget*>(RxGIFAnimator1)})
-        w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(MsqDate, MsqDepart);
     setTabOrder(MsqDepart, Button1);
     setTabOrder(Button1, Button2);
     setTabOrder(Button2, BitBtn1);
-    describeForScreenReaders(this);
     makeAccessible(this);
 
     // Wiring.
@@ -319,11 +322,10 @@ void TForm1::fitFonts(const QFont& face) {
 
     // The banner scrolls its text through: only its height has to fit.
     const QSize banner(0, defil->captionRect().height());
-    const int bannerHeight =
-        widgets::fittingHeight(kPoliceDefil,
-                               {{kFarScheme.prefix + QStringLiteral("1234 ..."), banner, true},
-                                {kNearScheme.prefix + QStringLiteral("1 ..."), banner, true}},
-                               face);
+    const int bannerHeight = widgets::fittingHeight(kPoliceDefil,
+                                                    {{countMessage(kFarScheme, 1234), banner, true},
+                                                     {countMessage(kNearScheme, 1), banner, true}},
+                                                    face);
     defil->setFont(widgets::classicFont(bannerHeight, true, face));
 }
 
@@ -417,7 +419,7 @@ void TForm1::Button1Click() {
                       Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
     const Scheme& scheme = d >= 2 ? kFarScheme : kNearScheme;
 
-    MessageDefil = scheme.prefix + QString::number(d) + QStringLiteral(" ...");
+    MessageDefil = countMessage(scheme, d);
     setColor(scheme.window);
     defil->setCaptionColor(scheme.bannerText);
     AnalogClock1->setBackgroundColor(scheme.clock);
@@ -466,8 +468,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
                 continue;
             // A year that is no number is left alone.
             const auto year = Quantiem::yearOfText(text.toStdString());
-            if (year && *year < 1800)
-                field->setDateText(text.left(6) + QStringLiteral("1800"));
+            if (year && *year < kFirstYear)
+                field->setDateText(text.left(6) + QString::number(kFirstYear));
         }
     } else if (key == Qt::Key_F1) {
         BitBtn1Click();
@@ -475,16 +477,23 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
 }
 
 void TForm1::Timer1Timer() {
-    const auto& clock = *services::current().clock;
-    const QDate today = clock.today();
+    const QDate today = services::current().clock->today();
+    refreshTooltip(today);
+    rollOverAtMidnight(today);
+    scrollBanner();
+}
 
+void TForm1::refreshTooltip(const QDate& today) {
     // The hint names the day only, so it is written again only when the
     // day it names changes.
     if (today != DateLancement && today != hintDay_) {
-        setToolTip(services::formatHintDate(clock.now()));
+        setToolTip(services::formatHintDate(services::current().clock->now()));
         hintDay_ = today;
     }
+}
 
+void TForm1::rollOverAtMidnight(const QDate& today) {
+    // An origin that named today follows the day; another date stays.
     const QString origin = MsqDate->Text();
     if (services::dateTextValid(origin) && services::parseDateText(origin) != today &&
         Label2->text() != kOtherDateCaption) {
@@ -495,7 +504,9 @@ void TForm1::Timer1Timer() {
             PremierPlan(this, false);
         }
     }
+}
 
+void TForm1::scrollBanner() {
     const int length = int(MessageDefil.size());
     const int p = PositionDefil;
     QString caption;

@@ -133,6 +133,14 @@ class TForm1 : public QWidget {
     void buildLayout();
     // Tells the user of a save that could not write the file.
     void reportSave(const settings::SaveResult& result);
+    // Timer1Timer's steps, in its order. First the window's hint names the
+    // new day, once that is no longer the start-up day.
+    void refreshTooltip(const QDate& today);
+    // An origin left on a past day by midnight becomes today, and the count
+    // is refreshed without putting the window on top.
+    void rollOverAtMidnight(const QDate& today);
+    // The banner shows its message turned by one more character.
+    void scrollBanner();
 
     QColor color_;
     QDate hintDay_;
@@ -148,6 +156,9 @@ inline QString defaultLabel() {
 inline QString defaultTitle() {
     return QStringLiteral("Zolvar !");
 }
+// The mascot's hint while the day is far off (UTF-8): the one it starts
+// with and each such refresh gives it, and the one of its first place.
+inline constexpr char kFarHint[] = "Çà approche ...";
 
 // Shared state of the main window's handlers.
 // The windows are children of the main window: each pointer turns null when

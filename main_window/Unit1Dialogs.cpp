@@ -12,19 +12,17 @@ namespace {
 // What sets one of the two edits apart.
 struct CaptionEdit {
     QString boxCaption;
-    QString prompt;
+    QString question; // the prompt's first line; its second tells the limit
     int limit;
     QString defaultText;
 };
 
 const CaptionEdit kLabelEdit{QStringLiteral("Saisie du libellé date"),
-                             QStringLiteral("Entrez un libellé pour la date :\n"
-                                            "(30 caractères maximum)."),
-                             30, defaultLabel()};
+                             QStringLiteral("Entrez un libellé pour la date :"), kLabelLimit,
+                             defaultLabel()};
 const CaptionEdit kTitleEdit{QStringLiteral("Saisie du titre de la fenêtre"),
-                             QStringLiteral("Entrez un titre pour la fenêtre :\n"
-                                            "(25 caractères maximum)."),
-                             25, defaultTitle()};
+                             QStringLiteral("Entrez un titre pour la fenêtre :"), kTitleLimit,
+                             defaultTitle()};
 
 // Shows the input box over `oldText` and returns the text to keep: the
 // confirmed text trimmed (or the default when nothing is left), the old text
@@ -35,7 +33,7 @@ std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldTe
         return std::nullopt;
     setWindowCaption(box, edit.boxCaption);
     box->TxtSaisie->setStoredText(oldText);
-    box->setPrompt(edit.prompt);
+    box->setPrompt(promptWithLimit(edit.question, edit.limit));
     box->TxtSaisie->setLimit(edit.limit);
     const int result = box->exec();
     if (result == kModalOk) {

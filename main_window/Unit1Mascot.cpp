@@ -19,7 +19,7 @@ struct Place {
 // Where the mascot may land: each place keeps the figure inside the window
 // and above the banner.
 constexpr std::array<Place, 20> kPlaces{{
-    {226, 16, "Çà approche ..."},
+    {226, 16, kFarHint},
     {226, 55, "Youpi !"},
     {329, 27, "Hé ho !"},
     {332, 63, "Toujours là ..."},

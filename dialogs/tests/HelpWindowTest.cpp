@@ -1,6 +1,7 @@
 // The help window: colours, text, picture and the keys that close it.
 #include "Aide.h"
 #include "Fakes.h"
+#include "FontFaces.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "Unit3.h"
@@ -20,7 +21,11 @@ class HelpWindow : public fakes::PlatformFixture {
     TForm2 help;
 };
 
+// The help's font height and the width of its lines are measured in the
+// layout's own face: without it they come out a few pixels off, so the face
+// missing is said first.
 TEST_F(HelpWindow, LayoutAsDesigned) {
+    fonts::expectInstalled(fonts::kLiberationSans);
     EXPECT_EQ(help.size(), QSize(277, 273));
     EXPECT_EQ(windowCaption(&help), QStringLiteral("Aide de Zolvar"));
     EXPECT_FALSE(help.windowFlags() & Qt::WindowCloseButtonHint);
@@ -47,6 +52,7 @@ TEST_F(HelpWindow, LayoutAsDesigned) {
 }
 
 TEST_F(HelpWindow, TextHasItsParagraphsAndLinesAndFitsTheMemo) {
+    fonts::expectInstalled(fonts::kLiberationSans);
     const QString text = help.MoAide->toPlainText();
     const QStringList lines = text.split(QLatin1Char('\n'));
     EXPECT_EQ(lines.size(), 83);

@@ -48,44 +48,76 @@ class Dialogs : public MainWindowFixture {
     }
 };
 
-TEST_F(Dialogs, LabelEditShowsTheBoxOverTheOldTextAndConfirms) {
+// The label edit and the title edit: the same box over the old text, each
+// with its caption, prompt and limit, and a confirmed text where it belongs.
+struct CaptionEditCase {
+    const char* name;
+    void (TForm1::*edit)();
+    QString typed;
+    QString boxCaption;
+    QString shownText;
+    QString prompt;
+    int limit;
+    QString label3; // the texts after the edit
+    QString label1;
+    QString windowCaption;
+};
+
+void PrintTo(const CaptionEditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CaptionEdits : public Dialogs, public ::testing::WithParamInterface<CaptionEditCase> {};
+
+TEST_P(CaptionEdits, ShowTheBoxOverTheOldTextAndConfirm) {
+    const CaptionEditCase& c = GetParam();
     QString shownText, prompt;
     int limit = 0;
-    const QString caption = editWith(&TForm1::Label3DblClick, [&](TBtnBottomDlg* box) {
+    bool topmostWhileOpen = true;
+    const QString caption = editWith(c.edit, [&](TBtnBottomDlg* box) {
         shownText = box->TxtSaisie->text();
         prompt = box->LblSaisie->text();
         limit = box->TxtSaisie->limit();
-        EXPECT_FALSE(topmost.state);
-        type(box, QStringLiteral("Départ en vacances :"), Qt::Key_Return);
+        topmostWhileOpen = topmost.state;
+        type(box, c.typed, Qt::Key_Return);
     });
-    EXPECT_EQ(caption, QStringLiteral("Saisie du libellé date"));
-    EXPECT_EQ(shownText, QStringLiteral("Date prévue pour la Retraite :"));
-    EXPECT_EQ(prompt, QStringLiteral("Entrez un libellé pour la date :\n(30 caractères maximum)."));
-    EXPECT_EQ(limit, 30);
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("Départ en vacances :"));
-    EXPECT_EQ(windowCaption(form.get()), QStringLiteral("Zolvar !"));
+    EXPECT_EQ(caption, c.boxCaption);
+    EXPECT_EQ(shownText, c.shownText);
+    EXPECT_EQ(prompt, c.prompt);
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_FALSE(topmostWhileOpen);
+    EXPECT_EQ(form->Label3->text(), c.label3);
+    EXPECT_EQ(form->Label1->text(), c.label1);
+    EXPECT_EQ(windowCaption(form.get()), c.windowCaption);
     EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true}));
 }
 
-TEST_F(Dialogs, TitleEditSetsLabel1AndTheCaption) {
-    QString shownText, prompt;
-    int limit = 0;
-    const QString caption = editWith(&TForm1::FormDblClick, [&](TBtnBottomDlg* box) {
-        shownText = box->TxtSaisie->text();
-        prompt = box->LblSaisie->text();
-        limit = box->TxtSaisie->limit();
-        type(box, QStringLiteral("Compte à rebours"), Qt::Key_Return);
-    });
-    EXPECT_EQ(caption, QStringLiteral("Saisie du titre de la fenêtre"));
-    EXPECT_EQ(shownText, QStringLiteral("Zolvar !"));
-    EXPECT_EQ(prompt,
-              QStringLiteral("Entrez un titre pour la fenêtre :\n(25 caractères maximum)."));
-    EXPECT_EQ(limit, 25);
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Compte à rebours"));
-    EXPECT_EQ(windowCaption(form.get()), QStringLiteral("Compte à rebours"));
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("Date prévue pour la Retraite :"));
-    EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    LabelAndTitle, CaptionEdits,
+    ::testing::Values(
+        CaptionEditCase{
+            .name = "Label",
+            .edit = &TForm1::Label3DblClick,
+            .typed = QStringLiteral("Départ en vacances :"),
+            .boxCaption = QStringLiteral("Saisie du libellé date"),
+            .shownText = QStringLiteral("Date prévue pour la Retraite :"),
+            .prompt = QStringLiteral("Entrez un libellé pour la date :\n(30 caractères maximum)."),
+            .limit = 30,
+            .label3 = QStringLiteral("Départ en vacances :"),
+            .label1 = QStringLiteral("Zolvar !"),
+            .windowCaption = QStringLiteral("Zolvar !")},
+        CaptionEditCase{
+            .name = "Title",
+            .edit = &TForm1::FormDblClick,
+            .typed = QStringLiteral("Compte à rebours"),
+            .boxCaption = QStringLiteral("Saisie du titre de la fenêtre"),
+            .shownText = QStringLiteral("Zolvar !"),
+            .prompt = QStringLiteral("Entrez un titre pour la fenêtre :\n(25 caractères maximum)."),
+            .limit = 25,
+            .label3 = QStringLiteral("Date prévue pour la Retraite :"),
+            .label1 = QStringLiteral("Compte à rebours"),
+            .windowCaption = QStringLiteral("Compte à rebours")}),
+    [](const ::testing::TestParamInfo<CaptionEditCase>& info) { return info.param.name; });
 
 struct Confirmed {
     QString typed;

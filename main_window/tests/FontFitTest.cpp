@@ -1,13 +1,12 @@
 // Every text of the four windows inside its box, in each sans-serif face the
 // system may give them.
 #include "Aide.h"
+#include "FontFaces.h"
 #include "MainWindowFixture.h"
 #include "Unit3.h"
 #include "Vevar.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -19,44 +18,9 @@ namespace {
 
 using widgets::DesignText;
 
-struct Face {
-    const char* family;
-    const char* package;
-    const char* regular;
-    const char* bold;
-};
-
-const Face kFaces[] = {
-    // The face the layout is drawn for.
-    {"Liberation Sans", "fonts-liberation2",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"},
-    // What fontconfig gives a fresh Debian without Liberation.
-    {"DejaVu Sans", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
-    // Wider than any sans-serif: stands for whatever face a system falls
-    // back to.
-    {"DejaVu Sans Mono", "fonts-dejavu-core", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
-};
-
-void PrintTo(const Face& face, std::ostream* out) {
-    *out << face.family;
-}
-
-// The face loaded from its files, so that nothing else can stand in for it.
-QFont loadFace(const Face& face) {
-    for (const char* file : {face.regular, face.bold}) {
-        EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(file)))
-            << "font file " << file << " is missing: install the Debian package " << face.package
-            << " (scripts/deps.sh lists it)";
-        EXPECT_NE(QFontDatabase::addApplicationFont(QString::fromUtf8(file)), -1)
-            << "font file " << file << " cannot be loaded";
-    }
-    QFont font;
-    font.setFamilies({QString::fromUtf8(face.family)});
-    return font;
-}
+using fonts::Face;
+using fonts::kFaces;
+using fonts::loadFace;
 
 // How many pixels of the text's ink, drawn as its control draws it (centred
 // vertically, from the left or centred), fall outside its room: the glyphs
@@ -214,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(EachFace, FontFit, ::testing::ValuesIn(kFaces),
 class FontHeights : public MainWindowFixture {};
 
 TEST_F(FontHeights, DesignHeightsWithLiberationSmallerWithDejaVu) {
-    const QFont liberation = loadFace(kFaces[0]);
-    const QFont dejavu = loadFace(kFaces[1]);
+    const QFont liberation = loadFace(fonts::kLiberationSans);
+    const QFont dejavu = loadFace(fonts::kDejaVuSans);
     TForm4 vevar(form.get());
     TForm2 help(form.get());
     TBtnBottomDlg box(form.get());
