@@ -1,17 +1,15 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Display.h"
 #include "FormStorage.h"
+#include "Icon.h"
 #include "ResourcePaths.h"
 #include "Services.h"
 #include "SessionClient.h"
 #include "Unit1.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPixmap>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <cerrno>
@@ -64,24 +62,6 @@ void endLoopsOnSignals(QObject* owner) {
     });
 }
 
-// Every size is the worm enlarged by whole pixels: the icon stays sharp.
-// The enlargements are made here from the smallest picture rather than
-// decoded from their own files (the same pixels): decoding the three PNGs
-// was about 2 % of the instructions before the first frame. Not the 264
-// size: every size is converted and sent to the X server with each window,
-// and that one alone cost several milliseconds at start-up.
-QIcon wormIcon() {
-    // The format named and no guessing: guessing loads every image plugin.
-    QImageReader reader(resources::kIconPattern.arg(33), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage base = reader.read();
-    QIcon icon;
-    for (int factor : {1, 2, 4})
-        icon.addPixmap(QPixmap::fromImage(
-            base.scaled(base.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-    return icon;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +87,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(services::kApplicationTitle);
     // The worm in the taskbar and window switcher, matched to zolvar.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("zolvar"));
-    QApplication::setWindowIcon(wormIcon());
+    QApplication::setWindowIcon(resources::wormIcon());
     // Form2, BtnBottomDlg and Form4 are built on their first opening by the
     // main window's handlers: built here they cost about 3 ms of CPU before
     // the first frame (bench/RESULTS.md).

@@ -2,14 +2,13 @@
 // pays it: tells whether creating a hidden window on its first opening is
 // worth it.
 #include "Aide.h"
+#include "Icon.h"
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Vevar.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -43,14 +42,7 @@ BENCHMARK(BM_CreateMainWindow);
 
 void BM_WindowIcon(benchmark::State& state) {
     for (auto _ : state) {
-        // As the program makes it: one PNG, enlarged twice by whole pixels.
-        QImageReader reader(QStringLiteral(":/icons/zolvar-33.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage base = reader.read();
-        QIcon icon;
-        for (int factor : {1, 2, 4})
-            icon.addPixmap(QPixmap::fromImage(
-                base.scaled(base.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        const QIcon icon = resources::wormIcon();
         benchmark::DoNotOptimize(icon.cacheKey());
     }
 }

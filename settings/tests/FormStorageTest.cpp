@@ -103,6 +103,18 @@ class FormStorageTest : public fakes::PlatformFixture {
         };
     }
 
+    // The lines of a save in Windows-1252 from the key `first` on.
+    std::string savedLines(const std::string& first = "Flags") const {
+        std::string lines;
+        bool started = false;
+        for (const auto& [key, value] : tenKeys(cp)) {
+            started = started || key == first;
+            if (started)
+                lines += key + "=" + value + "\r\n";
+        }
+        return lines;
+    }
+
     std::string normPos() const {
         const QRect r = form.frameGeometry();
         return std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
@@ -128,17 +140,7 @@ TEST_F(FormStorageTest, FirstSaveWritesTheTenKeysInOrder) {
     EXPECT_EQ(form.pos(), QPoint(120, 80));
 
     EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
-    const std::string expected = "[TForm1]\r\n"
-                                 "Flags=0\r\n"
-                                 "ShowCmd=1\r\n" +
-                                 sizeKey("MinMaxPos") + "=-1,-1,-1,-1\r\n" +
-                                 "MinMaxPos=-1,-1,-1,-1\r\n" + sizeKey("NormPos") + "=" +
-                                 normPos() + "\r\nNormPos=" + normPos() +
-                                 "\r\n"
-                                 "Visible=0\r\n"
-                                 "MsqDepart_Text=01/04/2001\r\n"
-                                 "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
-                                 "Label1_Caption=Zolvar !\r\n";
+    const std::string expected = "[TForm1]\r\n" + savedLines();
     EXPECT_EQ(fileBytes(), expected);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(storage->Saved());
@@ -307,16 +309,8 @@ TEST_F(FormStorageTest, SaveKeepsEveryByteItDoesNotOwn) {
                                  "[tform1]\r\n"
                                  "FLAGS=0\r\n"
                                  "Unknown=keep me\r\n"
-                                 "NormPos(1x1)=1,2,3,4\r\n"
-                                 "ShowCmd=1\r\n" +
-                                 sizeKey("MinMaxPos") + "=-1,-1,-1,-1\r\n" +
-                                 "MinMaxPos=-1,-1,-1,-1\r\n" + sizeKey("NormPos") + "=" +
-                                 normPos() + "\r\nNormPos=" + normPos() +
-                                 "\r\n"
-                                 "Visible=0\r\n"
-                                 "MsqDepart_Text=01/04/2001\r\n"
-                                 "Label3_Caption=Date pr\xE9vue pour la Retraite :\r\n"
-                                 "Label1_Caption=Zolvar !\r\n"
+                                 "NormPos(1x1)=1,2,3,4\r\n" +
+                                 savedLines("ShowCmd") +
                                  "\r\n"
                                  "; trailing comment\r"
                                  "[Last]\r\n"

@@ -1,0 +1,10 @@
+// The application's icon: the worm at the sizes a desktop asks for.
+#pragma once
+
+#include <QIcon>
+
+namespace resources {
+
+QIcon wormIcon();
+
+} // namespace resources
