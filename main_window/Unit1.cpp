@@ -308,10 +308,8 @@ void TForm1::fitFonts(const QFont& face) {
                                   {defaultLabel(), kPlaceLabel3.size(), true},
                                   {Button1->text(), widgets::textRoom(Button1), false, true},
                                   {Button2->text(), widgets::textRoom(Button2), false, true}};
-    for (const QString& date : widgets::dateFieldTexts()) {
-        texts.push_back({date, widgets::textRoom(MsqDate)});
-        texts.push_back({date, widgets::textRoom(MsqDepart), true});
-    }
+    texts.push_back(widgets::anyDateIn(widgets::textRoom(MsqDate)));
+    texts.push_back(widgets::anyDateIn(widgets::textRoom(MsqDepart), true));
     const int height = widgets::fittingHeight(kPoliceFenetre, texts, face);
     setFont(widgets::classicFont(height, false, face));
     Label3->setFont(widgets::classicFont(height, true, face));

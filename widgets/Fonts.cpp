@@ -39,6 +39,40 @@ QString shownText(const QString& text) {
     return shown;
 }
 
+// A date field's text before any digit is typed.
+QString emptyDate() {
+    const QChar sep = services::dateSeparator();
+    return QStringLiteral("__") + sep + QStringLiteral("__") + sep + QStringLiteral("____");
+}
+
+// Every date a field may show fits when the mask and the date written with
+// the widest digit fit, and the ink of every digit and the separator fits
+// the room's height: a date's advance is the sum of its characters'.
+bool dateFits(const QFont& font, const DesignText& design) {
+    QFont drawn = font;
+    drawn.setBold(design.bold);
+    const QFontMetricsF metrics(drawn);
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    const QChar sep = services::dateSeparator();
+    const QString two(2, widest);
+    DesignText text = design;
+    text.anyDate = false;
+    text.text = QStringLiteral("0123456789") + sep;
+    text.room.setWidth(0);
+    if (!textFits(font, text))
+        return false;
+    text.room = design.room;
+    for (const QString& shown : {emptyDate(), two + sep + two + sep + two + two}) {
+        text.text = shown;
+        if (!textFits(font, text))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QFont classicFace() {
@@ -62,6 +96,8 @@ QFont classicFont(int pixelHeight, bool bold, const QFont& face) {
 }
 
 bool textFits(const QFont& font, const DesignText& design) {
+    if (design.anyDate)
+        return dateFits(font, design);
     QFont drawn = font;
     drawn.setBold(design.bold);
     const QFontMetricsF metrics(drawn);
@@ -140,8 +176,7 @@ QSize textRoom(const QPushButton* button) {
 
 QStringList dateFieldTexts() {
     const QChar sep = services::dateSeparator();
-    QStringList texts{QStringLiteral("__") + sep + QStringLiteral("__") + sep +
-                      QStringLiteral("____")};
+    QStringList texts{emptyDate()};
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString two(2, QLatin1Char(digit));
         texts += two + sep + two + sep + two + two;

@@ -25,7 +25,17 @@ struct DesignText {
     QSize room;
     bool bold = false;
     bool centred = false; // centred in the room, else from its left edge
+    // Stands for every text of a date field (dateFieldTexts) instead of
+    // `text`: measured as the empty mask and the date of the widest digit,
+    // with the ink of every digit, rather than as eleven texts, each of
+    // which costs a shaping at start.
+    bool anyDate = false;
 };
+
+// A date field's texts in its room, as one design text.
+inline DesignText anyDateIn(QSize room, bool bold = false) {
+    return {QString(), room, bold, false, true};
+}
 
 // Whether `font` (bold as the text asks) draws the text inside its room,
 // placed as its control places it: vertically centred, its ink within the

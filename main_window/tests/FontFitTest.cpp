@@ -121,6 +121,26 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
                       QSize(0, form->defil->captionRect().height()), true);
 }
 
+// A date field's texts measured as one design text decide as the eleven
+// texts measured one by one, at every height and around every width where
+// the answer turns.
+TEST_P(FontFit, AnyDateDecidesAsEveryDateText) {
+    for (const bool bold : {false, true})
+        for (int pixels = 8; pixels <= 24; ++pixels) {
+            const QFont font = widgets::classicFont(pixels, false, face);
+            for (int width = 40; width <= 180; ++width)
+                for (const int height : {pixels - 2, pixels, pixels + 4}) {
+                    const QSize room(width, height);
+                    bool every = true;
+                    for (const QString& date : widgets::dateFieldTexts())
+                        every = every && widgets::textFits(font, {date, room, bold});
+                    ASSERT_EQ(widgets::textFits(font, widgets::anyDateIn(room, bold)), every)
+                        << pixels << " px" << (bold ? " bold" : "") << " in " << width << "x"
+                        << height;
+                }
+        }
+}
+
 TEST_P(FontFit, VevarTextsFitTheirBoxes) {
     TForm4 vevar(form.get());
     vevar.fitFonts(face);
