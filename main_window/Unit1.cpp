@@ -349,7 +349,7 @@ void TForm1::FormStorage1RestorePlacement() {
     widgets::setWindowCaption(this, Label1->text());
     MsqDate->setDateText(services::formatShortDate(services::current().clock->today()));
     Button1Click();
-    RxGIFAnimator1->setFrameIndex(13);
+    RxGIFAnimator1->setFrameIndex(kWormFirstFrame);
     Timer2->setEnabled(true);
     MsqDepart->setFocus();
 }

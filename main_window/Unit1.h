@@ -159,6 +159,8 @@ inline QString defaultTitle() {
 // The mascot's hint while the day is far off (UTF-8): the one it starts
 // with and each such refresh gives it, and the one of its first place.
 inline constexpr char kFarHint[] = "Çà approche ...";
+// The frame the worm starts on, in the main window and in Vevar.
+inline constexpr int kWormFirstFrame = 13;
 
 // Shared state of the main window's handlers.
 // The windows are children of the main window: each pointer turns null when

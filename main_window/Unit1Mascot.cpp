@@ -68,7 +68,7 @@ void TForm1::RxGIFAnimator1DblClick() {
     RxGIFAnimator1->setVisible(false);
     if (!Form4)
         Form4 = new TForm4(this); // on its first opening, off the start-up
-    Form4->RxGIFAnimator1->setFrameIndex(13);
+    Form4->RxGIFAnimator1->setFrameIndex(kWormFirstFrame);
     Form4->RxGIFAnimator1->setAnimate(true);
     CentrerFenetre(Form4, this);
     Form4->exec();
