@@ -25,6 +25,14 @@ import time
 import compare
 
 
+def dump_complete(path):
+    try:
+        with open(path) as f:
+            return re.search(r"^totals: \d+", f.read(), re.M) is not None
+    except FileNotFoundError:
+        return False
+
+
 def first_frame_instructions(argv, env, out_prefix, timeout=120):
     """Instructions to the end of the first flush, from callgrind's first dump."""
     proc = subprocess.Popen(
@@ -34,13 +42,15 @@ def first_frame_instructions(argv, env, out_prefix, timeout=120):
         stderr=subprocess.DEVNULL)
     first = f"{out_prefix}.{proc.pid}.1"
     deadline = time.monotonic() + timeout
-    while not os.path.exists(first) and time.monotonic() < deadline and proc.poll() is None:
+    # The dump is whole once its last line, "totals:", is there: on a loaded
+    # machine writing it can take seconds, and a cut profile keeps its
+    # summary but loses the breakdown.
+    while not dump_complete(first) and time.monotonic() < deadline and proc.poll() is None:
         time.sleep(0.1)
-    time.sleep(0.5)  # the dump is written whole
     proc.send_signal(signal.SIGKILL)
     proc.wait()
-    if not os.path.exists(first):
-        raise SystemExit(f"no first frame from {argv[0]}")
+    if not dump_complete(first):
+        raise SystemExit(f"no whole first-frame profile from {argv[0]}")
     with open(first) as f:
         total = int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
     kept = f"{out_prefix}.first"
