@@ -32,6 +32,10 @@ int32_t Quantieme(const Date& date) {
     return total;
 }
 
+int32_t daysBetween(const Date& from, const Date& to) {
+    return Quantieme(to) - Quantieme(from);
+}
+
 namespace {
 
 bool isDigit(char c) {
@@ -73,16 +77,17 @@ std::string formatDate(const Date& date, char separator) {
     return buffer;
 }
 
-bool DateValide(std::string_view text, char separator) {
+std::optional<Date> readDateText(std::string_view text, char separator) {
     if (text.find('_') != std::string_view::npos)
-        return false;
+        return std::nullopt;
     const auto year = yearOfText(text);
-    if (!year || *year < 1800)
-        return false;
-    const auto date = parseDate(text, separator);
-    if (!date)
-        return false;
-    return date->day <= daysInMonth(date->year, date->month);
+    if (!year || *year < kFirstYear)
+        return std::nullopt;
+    return parseDate(text, separator);
+}
+
+bool DateValide(std::string_view text, char separator) {
+    return readDateText(text, separator).has_value();
 }
 
 } // namespace Quantiem

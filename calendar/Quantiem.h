@@ -17,6 +17,10 @@ struct Date {
     friend bool operator==(const Date&, const Date&) = default;
 };
 
+// The first year a date text may name: DateValide refuses earlier ones, and
+// Esc in the main window raises them to it.
+inline constexpr int32_t kFirstYear = 1800;
+
 // Month lengths January..December in a common year.
 extern const std::array<int32_t, 12> JoursParMois;
 
@@ -27,6 +31,9 @@ int32_t JoursAvantAnnee(int32_t year);
 
 // Day number of a date: 1 January of year 1 is day 1.
 int32_t Quantieme(const Date& date);
+
+// The days from one date to another: negative when `to` comes first.
+int32_t daysBetween(const Date& from, const Date& to);
 
 // Length of a month, February of a leap year counted as 29.
 int32_t daysInMonth(int32_t year, int32_t month);
@@ -41,6 +48,10 @@ std::string formatDate(const Date& date, char separator = '/');
 // True when the text of a date field is an acceptable date: no unfilled
 // position, a year of 1800 or later, and a day that exists.
 bool DateValide(std::string_view text, char separator = '/');
+
+// Reads a date field's text once: its date when DateValide accepts the text,
+// nothing otherwise.
+std::optional<Date> readDateText(std::string_view text, char separator = '/');
 
 // Reads positions 7 to 10 of a date text as a number, or nothing when they
 // are not four digits.

@@ -69,22 +69,19 @@ const Scheme kFarScheme{QStringLiteral("Nombre de jours avant le jour J = "),
                         clLime,
                         clLime,
                         clYellow,
-                        150,
+                        kFarPace,
                         QString::fromUtf8(kFarHint)};
 const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
                          clYellow,
                          clRed,
                          clLime,
-                         100,
+                         kNearPace,
                          QStringLiteral("Youpi !!!")};
 
 // The banner's message for `days` left.
 QString countMessage(const Scheme& scheme, int days) {
     return scheme.prefix + QString::number(days) + QStringLiteral(" ...");
 }
-
-// Escape raises a complete date's year below this one to it.
-constexpr int kFirstYear = 1800;
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
@@ -360,8 +357,7 @@ void TForm1::FormStorage1SavePlacement() {
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     Button1Click();
-    CanClose =
-        services::dateTextValid(MsqDate->Text()) && services::dateTextValid(MsqDepart->Text());
+    CanClose = !invalidField();
 }
 
 bool TForm1::QueryEndSession() {
@@ -390,31 +386,31 @@ void TForm1::ReportInvalid(widgets::MaskEdit* field) {
     field->setFocus();
 }
 
-bool TForm1::datesAreValid() {
+widgets::MaskEdit* TForm1::invalidField() const {
     for (widgets::MaskEdit* field : {MsqDate, MsqDepart}) {
-        if (!services::dateTextValid(field->Text())) {
-            ReportInvalid(field);
-            return false;
-        }
+        if (!field->date())
+            return field;
     }
-    return true;
+    return nullptr;
+}
+
+bool TForm1::datesAreValid() {
+    widgets::MaskEdit* field = invalidField();
+    if (field)
+        ReportInvalid(field);
+    return !field;
 }
 
 void TForm1::Button1Click() {
-    for (widgets::MaskEdit* field : {MsqDate, MsqDepart}) {
-        if (!services::dateTextValid(field->Text())) {
-            PremierPlan(this, false);
-            ReportInvalid(field);
-            return;
-        }
+    if (widgets::MaskEdit* field = invalidField()) {
+        PremierPlan(this, false);
+        ReportInvalid(field);
+        return;
     }
     Timer1->setEnabled(false);
     PremierPlan(this, true);
 
-    const QDate origin = *services::parseDateText(MsqDate->Text());
-    const QDate target = *services::parseDateText(MsqDepart->Text());
-    const int32_t d = Quantiem::Quantieme({target.year(), target.month(), target.day()}) -
-                      Quantiem::Quantieme({origin.year(), origin.month(), origin.day()});
+    const int32_t d = Quantiem::daysBetween(*MsqDate->date(), *MsqDepart->date());
     const Scheme& scheme = d >= 2 ? kFarScheme : kNearScheme;
 
     MessageDefil = countMessage(scheme, d);
@@ -433,10 +429,10 @@ void TForm1::Button1Click() {
 
 void TForm1::MsqDateChange() {
     PremierPlan(this, false);
-    const QString text = MsqDate->Text();
-    if (!services::dateTextValid(text))
+    const auto& origin = MsqDate->date();
+    if (!origin)
         return;
-    const bool today = services::parseDateText(text) == services::current().clock->today();
+    const bool today = *origin == services::calendarDate(services::current().clock->today());
     Label2->setCaption(today ? kTodayCaption : kOtherDateCaption);
 }
 
@@ -445,13 +441,14 @@ void TForm1::MsqDepartChange() {
 }
 
 void TForm1::MsqDateKeyPress(int& key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        key = 0;
-        Button1Click();
-    }
+    refreshOnEnter(key);
 }
 
 void TForm1::MsqDepartKeyPress(int& key) {
+    refreshOnEnter(key);
+}
+
+void TForm1::refreshOnEnter(int& key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         Button1Click();
@@ -466,8 +463,8 @@ void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers) {
                 continue;
             // A year that is no number is left alone.
             const auto year = Quantiem::yearOfText(text.toStdString());
-            if (year && *year < kFirstYear)
-                field->setDateText(text.left(6) + QString::number(kFirstYear));
+            if (year && *year < Quantiem::kFirstYear)
+                field->setDateText(text.left(6) + QString::number(Quantiem::kFirstYear));
         }
     } else if (key == Qt::Key_F1) {
         BitBtn1Click();
@@ -491,13 +488,15 @@ void TForm1::refreshTooltip(const QDate& today) {
 }
 
 void TForm1::rollOverAtMidnight(const QDate& today) {
-    // An origin that named today follows the day; another date stays.
-    const QString origin = MsqDate->Text();
-    if (services::dateTextValid(origin) && services::parseDateText(origin) != today &&
+    // An origin that named today follows the day; another date stays. The
+    // field read its date when it was set: a tick compares day numbers only.
+    const auto& origin = MsqDate->date();
+    if (origin &&
+        Quantiem::Quantieme(*origin) != Quantiem::Quantieme(services::calendarDate(today)) &&
         Label2->text() != kOtherDateCaption) {
         Label2->setCaption(kTodayCaption);
         MsqDate->setDateText(services::formatShortDate(today));
-        if (services::dateTextValid(MsqDepart->Text())) {
+        if (MsqDepart->date()) {
             Button1Click();
             PremierPlan(this, false);
         }

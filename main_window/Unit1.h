@@ -129,7 +129,12 @@ class TForm1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The guard's check, which the refresh and the close share: the first
+    // field whose text is no acceptable date, or null.
+    widgets::MaskEdit* invalidField() const;
     void ReportInvalid(widgets::MaskEdit* field);
+    // Enter in either date field: the refresh, and the key goes no further.
+    void refreshOnEnter(int& key);
     void buildLayout();
     // Tells the user of a save that could not write the file.
     void reportSave(const settings::SaveResult& result);
@@ -159,6 +164,12 @@ inline QString defaultTitle() {
 // The mascot's hint while the day is far off (UTF-8): the one it starts
 // with and each such refresh gives it, and the one of its first place.
 inline constexpr char kFarHint[] = "Çà approche ...";
+// The banner's paces, in milliseconds per character: while two days or more
+// are left, and when fewer are.
+inline constexpr int kFarPace = 150;
+inline constexpr int kNearPace = 100;
+// How many places the mascot hops among.
+inline constexpr int kMascotPlaces = 20;
 // The frame the worm starts on, in the main window and in Vevar.
 inline constexpr int kWormFirstFrame = 13;
 

@@ -1,8 +1,6 @@
 // Dates to and from the locale's short date text, day first.
 #include "DateText.h"
 
-#include "Quantiem.h"
-
 #include <QLocale>
 
 namespace services {
@@ -26,8 +24,7 @@ char separatorByte() {
 } // namespace
 
 QString formatShortDate(const QDate& date) {
-    return QString::fromStdString(
-        Quantiem::formatDate({date.year(), date.month(), date.day()}, separatorByte()));
+    return QString::fromStdString(Quantiem::formatDate(calendarDate(date), separatorByte()));
 }
 
 QString lowerAsciiLetters(QString text) {
@@ -44,15 +41,12 @@ QString formatHintDate(const QDateTime& moment) {
                              QStringLiteral(", ") + formatShortDate(date));
 }
 
-std::optional<QDate> parseDateText(const QString& text) {
-    const auto date = Quantiem::parseDate(text.toStdString(), separatorByte());
-    if (!date)
-        return std::nullopt;
-    return QDate(date->year, date->month, date->day);
+std::optional<Quantiem::Date> readDateText(const QString& text) {
+    return Quantiem::readDateText(text.toStdString(), separatorByte());
 }
 
-bool dateTextValid(const QString& text) {
-    return Quantiem::DateValide(text.toStdString(), separatorByte());
+Quantiem::Date calendarDate(const QDate& date) {
+    return {date.year(), date.month(), date.day()};
 }
 
 } // namespace services

@@ -1,6 +1,8 @@
 // Dates as the user's locale writes them, always day, month, year.
 #pragma once
 
+#include "Quantiem.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -17,11 +19,12 @@ QString formatShortDate(const QDate& date);
 // "dddd, dd/mm/yyyy": the locale's long day name, in lower case (A to Z only).
 QString formatHintDate(const QDateTime& moment);
 
-// Reads a date text of a date field; nothing when it names no date.
-std::optional<QDate> parseDateText(const QString& text);
+// Reads the text of a date field once, with the locale's separator: its date
+// when DateValide accepts it, nothing otherwise.
+std::optional<Quantiem::Date> readDateText(const QString& text);
 
-// DateValide with the locale's separator.
-bool dateTextValid(const QString& text);
+// The calendar's date of a day.
+Quantiem::Date calendarDate(const QDate& date);
 
 // A day name or date text lowered as the program always did: only A to Z.
 QString lowerAsciiLetters(QString text);

@@ -33,6 +33,7 @@ void MaskEdit::textMayHaveChanged() {
     if (now == lastText_)
         return;
     lastText_ = now;
+    date_ = services::readDateText(now);
     if (OnChange)
         OnChange();
 }

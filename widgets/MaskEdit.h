@@ -3,11 +3,14 @@
 // change of the text, typed or set by the program; OnKeyPress sees Enter
 // first and may consume it. Esc brings back the text the field had when it
 // got the focus or when the program last set it. Without the focus its caret
-// stays on the first digit.
+// stays on the first digit. The text is read as a date once, at each change.
 #pragma once
+
+#include "Quantiem.h"
 
 #include <QLineEdit>
 #include <functional>
+#include <optional>
 
 namespace widgets {
 
@@ -24,6 +27,9 @@ class MaskEdit : public QLineEdit {
     // Sets the text as the program does: fitted into the mask, and it becomes
     // the text that Esc returns to. (QLineEdit::setText only shows a text.)
     void setDateText(const QString& text);
+    // The date the text names when it is an acceptable one (DateValide),
+    // nothing while it is not; read when the text last changed.
+    const std::optional<Quantiem::Date>& date() const { return date_; }
 
     std::function<void()> OnChange;
     // Receives Enter as its key (Qt::Key_Return or Qt::Key_Enter); setting
@@ -47,6 +53,7 @@ class MaskEdit : public QLineEdit {
 
     QString lastText_;
     QString revertText_;
+    std::optional<Quantiem::Date> date_;
 };
 
 } // namespace widgets

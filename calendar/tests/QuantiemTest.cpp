@@ -45,10 +45,13 @@ TEST(Quantieme, EveryDateFrom1800To9999IsItsOrdinal) {
     }
 }
 
-TEST(Quantieme, DifferencesAcrossFebruary) {
-    EXPECT_EQ(Quantieme({2000, 3, 1}) - Quantieme({2000, 2, 28}), 2);
-    EXPECT_EQ(Quantieme({1900, 3, 1}) - Quantieme({1900, 2, 28}), 1);
-    EXPECT_EQ(Quantieme({2001, 1, 1}) - Quantieme({2000, 12, 31}), 1);
+TEST(daysBetween, AcrossFebruaryAndYearsAndBackwards) {
+    EXPECT_EQ(daysBetween({2000, 2, 28}, {2000, 3, 1}), 2);
+    EXPECT_EQ(daysBetween({1900, 2, 28}, {1900, 3, 1}), 1);
+    EXPECT_EQ(daysBetween({2000, 12, 31}, {2001, 1, 1}), 1);
+    EXPECT_EQ(daysBetween({2000, 12, 14}, {2000, 12, 11}), -3);
+    EXPECT_EQ(daysBetween({2000, 12, 14}, {2000, 12, 14}), 0);
+    EXPECT_EQ(daysBetween({kFirstYear, 1, 1}, {9999, 12, 31}), 2994987);
 }
 
 struct DateCase {
@@ -72,7 +75,14 @@ std::string dateCaseName(const ::testing::TestParamInfo<DateCase>& info) {
 class DateValidityTable : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateValidityTable, Decides) {
-    EXPECT_EQ(DateValide(GetParam().text), GetParam().valid) << GetParam().text;
+    const DateCase& c = GetParam();
+    EXPECT_EQ(DateValide(c.text), c.valid) << c.text;
+    // Reading a text once gives the same verdict, and the date it names.
+    const auto date = readDateText(c.text);
+    ASSERT_EQ(date.has_value(), c.valid) << c.text;
+    if (date) {
+        EXPECT_EQ(formatDate(*date), c.text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DateValide, FollowsTheLocaleSeparator) {
     EXPECT_TRUE(DateValide("01.04.2001", '.'));
     EXPECT_FALSE(DateValide("01/04/2001", '.'));
+    EXPECT_EQ(readDateText("01.04.2001", '.'), (Date{2001, 4, 1}));
+    EXPECT_EQ(readDateText("01/04/2001", '.'), std::nullopt);
 }
 
 TEST(formatDate, PadsDayMonthAndYear) {

@@ -12,6 +12,9 @@ namespace {
 const QColor lime(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0);
 }
 
+// The design's banner paces, checked here once; every other test names them.
+static_assert(kFarPace == 150 && kNearPace == 100);
+
 class Refresh : public MainWindowFixture {};
 
 struct SchemeCase {
@@ -47,7 +50,7 @@ TEST_P(RefreshSchemes, MessageColoursAndPace) {
     EXPECT_EQ(MessageDefil, QString::fromUtf8(c.message));
     EXPECT_EQ(PositionDefil, 0);
     EXPECT_TRUE(form->Timer1->Enabled());
-    EXPECT_EQ(form->Timer1->Interval(), c.near ? 100 : 150);
+    EXPECT_EQ(form->Timer1->Interval(), c.near ? kNearPace : kFarPace);
     EXPECT_EQ(form->Color(), c.near ? yellow : lime);
     EXPECT_EQ(form->defil->captionColor(), c.near ? red : lime);
     EXPECT_EQ(form->AnalogClock1->backgroundColor(), c.near ? lime : yellow);
@@ -243,7 +246,7 @@ TEST_F(Refresh, DateFieldsTakeDigitsOnlyInTheirPlaces) {
     EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("15/06/2030"));
     form->MsqDepart->setDateText("abc");
     EXPECT_EQ(form->MsqDepart->Text().size(), 10);
-    EXPECT_FALSE(services::dateTextValid(form->MsqDepart->Text()));
+    EXPECT_EQ(form->MsqDepart->date(), std::nullopt);
 }
 
 TEST_F(Refresh, ScreenReadersHearEveryControlAndTheWholeCountdown) {

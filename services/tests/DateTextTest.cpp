@@ -12,7 +12,8 @@ TEST(DateText, FrenchWritesDayMonthYearWithSlashes) {
     EXPECT_EQ(formatShortDate(QDate(2000, 12, 14)), QStringLiteral("14/12/2000"));
     EXPECT_EQ(formatHintDate(QDateTime(QDate(2000, 12, 14), QTime(23, 59))),
               QStringLiteral("jeudi, 14/12/2000"));
-    EXPECT_EQ(parseDateText(QStringLiteral("29/02/2000")), QDate(2000, 2, 29));
+    EXPECT_EQ(readDateText(QStringLiteral("29/02/2000")), calendarDate(QDate(2000, 2, 29)));
+    EXPECT_EQ(readDateText(QStringLiteral("29/02/1900")), std::nullopt);
 }
 
 TEST(DateText, MonthFirstLocaleStillWritesDayFirst) {
@@ -20,7 +21,7 @@ TEST(DateText, MonthFirstLocaleStillWritesDayFirst) {
     // keep naming the same day.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(formatShortDate(QDate(2001, 4, 13)), QStringLiteral("13/04/2001"));
-    EXPECT_TRUE(dateTextValid(formatShortDate(QDate(2001, 4, 13))));
+    EXPECT_EQ(readDateText(formatShortDate(QDate(2001, 4, 13))), (Quantiem::Date{2001, 4, 13}));
     EXPECT_EQ(formatHintDate(QDateTime(QDate(2001, 4, 13), QTime(8, 0))),
               QStringLiteral("friday, 13/04/2001"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

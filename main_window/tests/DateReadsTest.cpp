@@ -1,0 +1,77 @@
+// How often the window reads a date text: once where it is typed or set,
+// never again to refresh, tick or close. The calendar's text readers are
+// counted through the linker (--wrap, CMakeLists.txt), so the program holds
+// no counter of its own.
+#include "MainWindowFixture.h"
+#include "Quantiem.h"
+
+#include <QTest>
+
+namespace {
+int dateReads = 0;
+} // namespace
+
+// Each reader of the calendar, counted and then called (the labels are the
+// readers' own link names with the linker's prefixes).
+#define DATE_VALIDE "_ZN8Quantiem10DateValideESt17basic_string_viewIcSt11char_traitsIcEEc"
+#define PARSE_DATE "_ZN8Quantiem9parseDateESt17basic_string_viewIcSt11char_traitsIcEEc"
+#define READ_DATE_TEXT "_ZN8Quantiem12readDateTextESt17basic_string_viewIcSt11char_traitsIcEEc"
+bool realDateValide(std::string_view, char) asm("__real_" DATE_VALIDE);
+bool countedDateValide(std::string_view, char) asm("__wrap_" DATE_VALIDE);
+std::optional<Quantiem::Date> realParseDate(std::string_view, char) asm("__real_" PARSE_DATE);
+std::optional<Quantiem::Date> countedParseDate(std::string_view, char) asm("__wrap_" PARSE_DATE);
+std::optional<Quantiem::Date> realReadDateText(std::string_view, char) asm("__real_" READ_DATE_TEXT);
+std::optional<Quantiem::Date> countedReadDateText(std::string_view,
+                                                  char) asm("__wrap_" READ_DATE_TEXT);
+
+bool countedDateValide(std::string_view text, char separator) {
+    ++dateReads;
+    return realDateValide(text, separator);
+}
+std::optional<Quantiem::Date> countedParseDate(std::string_view text, char separator) {
+    ++dateReads;
+    return realParseDate(text, separator);
+}
+std::optional<Quantiem::Date> countedReadDateText(std::string_view text, char separator) {
+    ++dateReads;
+    return realReadDateText(text, separator);
+}
+
+class DateReads : public MainWindowFixture {
+  protected:
+    // The reads `action` makes.
+    template <typename Action> int readsOf(Action action) {
+        dateReads = 0;
+        action();
+        return dateReads;
+    }
+};
+
+TEST_F(DateReads, EachTextIsReadOnceWhereItIsSetAndNeverAfter) {
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("16/12/2000"));
+    EXPECT_EQ(readsOf([&] { form->Button1Click(); }), 0) << "refresh";
+    EXPECT_EQ(readsOf([&] {
+                  for (int tick = 0; tick < 100; ++tick)
+                      form->Timer1->trigger();
+              }),
+              0)
+        << "a hundred banner ticks";
+    EXPECT_EQ(readsOf([&] { EXPECT_TRUE(form->close()); }), 0) << "close";
+    EXPECT_EQ(exitCodes, std::vector<int>{0});
+}
+
+TEST_F(DateReads, ATypedOrSetTextIsReadOnce) {
+    EXPECT_EQ(readsOf([&] { form->MsqDepart->setDateText(QStringLiteral("15/06/2030")); }), 1);
+    EXPECT_EQ(readsOf([&] { form->MsqDate->setDateText(QStringLiteral("13/12/2000")); }), 1);
+    // Each keystroke that changes the text reads it once; one that types
+    // the digit already there changes nothing.
+    form->MsqDepart->setFocus();
+    form->MsqDepart->setCursorPosition(0);
+    EXPECT_EQ(readsOf([&] { QTest::keyClicks(form->MsqDepart, "23"); }), 2);
+    EXPECT_EQ(readsOf([&] { QTest::keyClicks(form->MsqDepart, "/0"); }), 0);
+    EXPECT_EQ(form->MsqDepart->Text(), QStringLiteral("23/06/2030"));
+    // An invalid date is reported from the text read when it was set.
+    form->MsqDepart->setDateText(QStringLiteral("31/04/2001"));
+    EXPECT_EQ(readsOf([&] { EXPECT_FALSE(form->close()); }), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+}
