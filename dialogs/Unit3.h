@@ -66,7 +66,7 @@ class LimitedLineEdit : public QLineEdit {
     QSet<QString> history_;
 };
 
-using services::trimBlanks;
+using services::trimControlsAndSpaces;
 using widgets::setWindowCaption;
 using widgets::windowCaption;
 

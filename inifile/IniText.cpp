@@ -15,14 +15,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool isEnclosedInQuotes(std::string_view text) {
     return text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
            text.back() == text.front();
@@ -57,6 +49,14 @@ template <typename Add> void forEachLine(std::string_view text, Add add) {
 
 } // namespace
 
+std::string_view trimSpacesAndTabs(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // Profile
 
@@ -71,7 +71,7 @@ Profile::Line Profile::classify(std::string text, std::string lineBreak) {
     if (at == all.size())
         return line;
     const auto setName = [&line, all](std::size_t from, std::size_t to) {
-        const std::string_view name = trimBlanks(all.substr(from, to - from));
+        const std::string_view name = trimSpacesAndTabs(all.substr(from, to - from));
         line.nameAt = std::size_t(name.data() - all.data());
         line.nameLength = name.size();
     };
@@ -127,7 +127,8 @@ std::optional<std::string> Profile::find(std::string_view section, std::string_v
             break;
         if (line.kind != Kind::Key || !sameName(line.name(), key))
             continue;
-        std::string_view value = trimBlanks(std::string_view(line.text).substr(line.valueAt));
+        std::string_view value =
+            trimSpacesAndTabs(std::string_view(line.text).substr(line.valueAt));
         if (isEnclosedInQuotes(value))
             value = value.substr(1, value.size() - 2);
         return std::string(value);

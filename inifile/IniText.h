@@ -72,6 +72,10 @@ std::optional<std::string> findValue(std::string_view contents, std::string_view
 std::string setValue(std::string_view contents, std::string_view section, std::string_view key,
                      std::string_view value);
 
+// The blanks of the INI rules: spaces and tabs removed from both ends, any
+// other byte kept (a CR, a NUL, a no-break space).
+std::string_view trimSpacesAndTabs(std::string_view text);
+
 // What a write puts after the '=' so that a read gives `value` back: a value
 // is one line, so CR, LF and NUL become blanks; a value that a read would
 // trim or unquote is wrapped in double quotes.

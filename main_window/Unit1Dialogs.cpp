@@ -37,7 +37,7 @@ std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldTe
     box->TxtSaisie->setLimit(edit.limit);
     const int result = box->exec();
     if (result == kModalOk) {
-        const QString text = trimBlanks(box->TxtSaisie->text());
+        const QString text = trimControlsAndSpaces(box->TxtSaisie->text());
         return text.isEmpty() ? edit.defaultText : text;
     }
     if (result == kModalCancel)

@@ -3,7 +3,7 @@
 
 namespace services {
 
-QString trimBlanks(const QString& text) {
+QString trimControlsAndSpaces(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)

@@ -7,6 +7,6 @@ namespace services {
 
 // Removes from both ends every character whose code is 32 or less; nothing
 // inside is touched and nothing is cut for length.
-QString trimBlanks(const QString& text);
+QString trimControlsAndSpaces(const QString& text);
 
 } // namespace services

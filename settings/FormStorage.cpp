@@ -313,7 +313,7 @@ void FormStorage::restoreState(const Placement& stored) {
 void FormStorage::restoreTexts(const SettingsFile& file) {
     // Texts are taken as they stand; a bad one is for the program to report.
     for (const StoredText& text : StoredTexts)
-        text.write(services::trimBlanks(file.readText(text.key, text.read())));
+        text.write(services::trimControlsAndSpaces(file.readText(text.key, text.read())));
 }
 
 QRect FormStorage::normalFrame() const {
@@ -360,7 +360,7 @@ SaveResult FormStorage::SaveFormPlacement() {
 
     std::vector<std::pair<QString, QString>> texts;
     for (const StoredText& text : StoredTexts)
-        texts.emplace_back(text.key, services::trimBlanks(text.read()));
+        texts.emplace_back(text.key, services::trimControlsAndSpaces(text.read()));
 
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.

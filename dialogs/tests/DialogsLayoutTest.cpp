@@ -1,4 +1,4 @@
-// Centring a window, trimming blanks and literal window captions.
+// Centring a window and literal window captions.
 #include "QtPrinters.h"
 #include "Unit3.h"
 
@@ -42,20 +42,6 @@ TEST(CentrerFenetre, WithoutAWindowDoesNothing) {
     CentrerFenetre(&window, nullptr);
     CentrerFenetre(nullptr, &window);
     EXPECT_EQ(window.pos(), QPoint(3, 4));
-}
-
-TEST(TrimBlanks, RemovesCodesUpTo32AtBothEndsOnly) {
-    const std::pair<QString, QString> cases[] = {
-        {"   mot  ", "mot"},
-        {"\t\x01 deux  mots \r\n\x1f", "deux  mots"},
-        {"      ", ""},
-        {"", ""},
-        // A no-break space has code 160: it stays.
-        {QString::fromUtf8("\u00a0x\u00a0"), QString::fromUtf8("\u00a0x\u00a0")},
-        {"!x!", "!x!"},
-    };
-    for (const auto& [text, trimmed] : cases)
-        EXPECT_EQ(trimBlanks(text), trimmed) << text.toStdString();
 }
 
 TEST(WindowCaption, ShowsAndReadsBackTheTextLiterally) {

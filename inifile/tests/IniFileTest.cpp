@@ -1,11 +1,13 @@
 // The INI layer: reading and writing keys as the classic profile calls do.
 #include "IniKeys.h"
+#include "IniText.h"
 #include "TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace std::string_literals;
 
@@ -70,6 +72,21 @@ TEST(IniRead, FollowsThePrivateProfileRules) {
         TempFolder::write(path, c.file);
         EXPECT_EQ(inifile::IniFile(path).ReadString(c.section, c.key, Fallback), c.expected);
     }
+}
+
+TEST(IniRead, TrimsSpacesAndTabsOnlyAtBothEnds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" \t valeur \t ", "valeur"},
+        {"\tdeux  mots\t", "deux  mots"},
+        {" \t ", ""},
+        {"", ""},
+        // Control bytes and a no-break space are no blanks of the INI rules.
+        {"\r\x01 x \x1f\n", "\r\x01 x \x1f\n"},
+        {"\xA0x\xA0", "\xA0x\xA0"},
+        {"\0 x"s, "\0 x"s},
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(inifile::trimSpacesAndTabs(text), trimmed) << text;
 }
 
 TEST(IniRead, MissingOrUnreadableFileGivesTheDefault) {
