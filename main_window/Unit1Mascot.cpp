@@ -18,7 +18,7 @@ struct Place {
 
 // Where the mascot may land: each place keeps the figure inside the window
 // and above the banner.
-constexpr std::array<Place, 20> kPlaces{{
+constexpr std::array<Place, kMascotPlaces> kPlaces{{
     {226, 16, kFarHint},
     {226, 55, "Youpi !"},
     {329, 27, "Hé ho !"},

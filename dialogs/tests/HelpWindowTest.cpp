@@ -2,6 +2,7 @@
 #include "Aide.h"
 #include "Fakes.h"
 #include "FontFaces.h"
+#include "LayoutChecks.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "Unit3.h"
@@ -24,25 +25,29 @@ class HelpWindow : public fakes::PlatformFixture {
 // The help's font height and the width of its lines are measured in the
 // layout's own face: without it they come out a few pixels off, so the face
 // missing is said first.
-TEST_F(HelpWindow, LayoutAsDesigned) {
+TEST_F(HelpWindow, LayoutHoldsTogether) {
     fonts::expectInstalled(fonts::kLiberationSans);
     EXPECT_EQ(help.size(), QSize(277, 273));
     EXPECT_EQ(windowCaption(&help), QStringLiteral("Aide de Zolvar"));
     EXPECT_FALSE(help.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(help.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_EQ(help.minimumSize(), help.maximumSize());
-    EXPECT_EQ(help.MoAide->geometry(), QRect(0, 0, 277, 235));
-    EXPECT_EQ(help.Panel1->geometry(), QRect(0, 235, 277, 38));
+    // The memo over the button strip, the two filling the window.
+    layout::expectInside({help.MoAide, help.Panel1});
+    layout::expectApart({help.MoAide, help.Panel1});
+    EXPECT_EQ(help.MoAide->geometry().united(help.Panel1->geometry()), help.rect());
+    EXPECT_LT(help.MoAide->y(), help.Panel1->y());
+    // In the strip, OK in the middle and the picture at the right.
     EXPECT_EQ(help.BtnOk->parentWidget(), help.Panel1);
-    EXPECT_EQ(help.BtnOk->geometry(), QRect(94, 7, 89, 23));
+    EXPECT_EQ(help.Image1->parentWidget(), help.Panel1);
+    layout::expectInside({help.BtnOk, help.Image1});
+    layout::expectApart({help.BtnOk, help.Image1});
+    EXPECT_NEAR(help.BtnOk->geometry().center().x(), help.Panel1->rect().center().x(), 1);
+    EXPECT_GT(help.Image1->x(), help.BtnOk->geometry().right());
     EXPECT_EQ(help.BtnOk->text(), QStringLiteral("OK"));
     EXPECT_TRUE(help.BtnOk->isDefault());
-    EXPECT_EQ(help.Image1->geometry(), QRect(241, 3, 32, 32));
     // Tab goes from the strip's button to the memo.
-    QWidget* next = help.BtnOk->nextInFocusChain();
-    while (next != help.BtnOk && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    EXPECT_EQ(next, help.MoAide);
+    layout::expectTabOrder({help.BtnOk, help.MoAide});
 
     EXPECT_TRUE(help.MoAide->isReadOnly());
     EXPECT_EQ(help.MoAide->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

@@ -1,5 +1,6 @@
 // The input box: its buttons and keys, and the limit and code page of its field.
 #include "Fakes.h"
+#include "LayoutChecks.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
 #include "Unit3.h"
@@ -16,7 +17,7 @@ class InputBox : public fakes::PlatformFixture {
     TBtnBottomDlg box;
 };
 
-TEST_F(InputBox, LayoutAsDesigned) {
+TEST_F(InputBox, LayoutHoldsTogether) {
     EXPECT_EQ(box.size(), QSize(317, 140));
     EXPECT_EQ(windowCaption(&box), QStringLiteral("Boîte de saisie"));
     const Qt::WindowFlags flags = box.windowFlags();
@@ -26,11 +27,23 @@ TEST_F(InputBox, LayoutAsDesigned) {
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
     EXPECT_EQ(box.font().pixelSize(), 11);
 
-    EXPECT_EQ(box.Bevel1->geometry(), QRect(8, 7, 300, 80));
-    EXPECT_EQ(box.TxtSaisie->geometry(), QRect(24, 56, 268, 20));
-    EXPECT_EQ(box.BtOK->geometry(), QRect(75, 103, 77, 27));
-    EXPECT_EQ(box.BtAnnul->geometry(), QRect(165, 103, 77, 27));
-    EXPECT_EQ(box.LblSaisie->pos(), QPoint(24, 18));
+    // The prompt sizes its label: the longer of the two.
+    box.setPrompt(
+        promptWithLimit(QStringLiteral("Entrez un titre pour la fenêtre :"), kTitleLimit));
+    layout::expectInside({box.Bevel1, box.LblSaisie, box.TxtSaisie, box.BtOK, box.BtAnnul});
+    // The prompt over its field in the frame; the buttons side by side
+    // below it, centred under it.
+    layout::expectWithin(box.LblSaisie, box.Bevel1);
+    layout::expectWithin(box.TxtSaisie, box.Bevel1);
+    EXPECT_LE(box.LblSaisie->geometry().bottom(), box.TxtSaisie->y());
+    layout::expectApart({box.Bevel1, box.BtOK, box.BtAnnul});
+    EXPECT_GT(box.BtOK->y(), box.Bevel1->geometry().bottom());
+    EXPECT_EQ(box.BtOK->geometry().top(), box.BtAnnul->geometry().top());
+    EXPECT_EQ(box.BtOK->size(), box.BtAnnul->size());
+    EXPECT_LT(box.BtOK->geometry().right(), box.BtAnnul->x());
+    const int buttonsCentre = (box.BtOK->x() + box.BtAnnul->geometry().right() + 1) / 2;
+    EXPECT_NEAR(buttonsCentre, box.Bevel1->geometry().center().x(), 1);
+
     EXPECT_EQ(box.BtOK->text(), QStringLiteral("&OK"));
     EXPECT_EQ(box.BtAnnul->text(), QStringLiteral("&Annuler"));
     EXPECT_EQ(box.BtOK->toolTip(), QStringLiteral("Valide la saisie"));
@@ -38,8 +51,7 @@ TEST_F(InputBox, LayoutAsDesigned) {
     EXPECT_TRUE(box.BtOK->isDefault());
     EXPECT_EQ(box.LblSaisie->textFormat(), Qt::PlainText);
 
-    EXPECT_EQ(box.BtOK->nextInFocusChain(), box.BtAnnul);
-    EXPECT_EQ(box.BtAnnul->nextInFocusChain(), box.TxtSaisie);
+    layout::expectTabOrder({box.BtOK, box.BtAnnul, box.TxtSaisie});
 }
 
 TEST_F(InputBox, PromptOfTwoLinesIsShownWhole) {

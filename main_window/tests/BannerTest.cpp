@@ -20,7 +20,7 @@ TEST_F(Banner, StartsEmptyAndScrollsOnlyAfterARefresh) {
     // The start-up refresh armed the timer; nothing is drawn before a tick.
     EXPECT_EQ(form->defil->caption(), QString());
     EXPECT_TRUE(form->Timer1->Enabled());
-    EXPECT_EQ(form->Timer1->Interval(), 150);
+    EXPECT_EQ(form->Timer1->Interval(), kFarPace);
 }
 
 TEST_F(Banner, ThreeCharacterMessageCycle) {
@@ -79,7 +79,7 @@ class Rollover : public MainWindowFixture {
 TEST_F(Rollover, CountDropsFromTwoToOne) {
     form->MsqDepart->setDateText("16/12/2000");
     form->Button1Click();
-    ASSERT_EQ(form->Timer1->Interval(), 150);
+    ASSERT_EQ(form->Timer1->Interval(), kFarPace);
     clock.set(QDate(2000, 12, 14), QTime(23, 59, 59));
     form->Timer1->trigger();
     EXPECT_EQ(form->MsqDate->Text(), QStringLiteral("14/12/2000"));
@@ -95,7 +95,7 @@ TEST_F(Rollover, CountDropsFromTwoToOne) {
               QStringLiteral("Nombre de jour avant le jour J = 1 ...     "));
     EXPECT_EQ(form->Color(), QColor(255, 255, 0));
     EXPECT_EQ(form->defil->captionColor(), QColor(255, 0, 0));
-    EXPECT_EQ(form->Timer1->Interval(), 100);
+    EXPECT_EQ(form->Timer1->Interval(), kNearPace);
     // Off for the field change, on by the refresh, off again after it.
     EXPECT_EQ(topmost.switches, (std::vector<bool>{false, true, false}));
     EXPECT_FALSE(topmost.state);

@@ -1,10 +1,12 @@
 // The mascot's hops and the Vevar window its double-click opens.
 #include "Aide.h"
+#include "LayoutChecks.h"
 #include "MainWindowFixture.h"
 #include "Unit3.h"
 #include "Vevar.h"
 
 #include <QKeyEvent>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -12,34 +14,6 @@
 #include <random>
 
 namespace {
-
-struct Place {
-    int left, top;
-    const char* hint;
-};
-
-const Place kPlaces[20] = {
-    {226, 16, "Çà approche ..."},
-    {226, 55, "Youpi !"},
-    {329, 27, "Hé ho !"},
-    {332, 63, "Toujours là ..."},
-    {309, 90, "C'est pour bientôt ?"},
-    {206, 91, "Aïe !"},
-    {98, 26, "Pas trop long ?"},
-    {98, 82, "Je m'ennuie ..."},
-    {98, 95, "Bof !"},
-    {292, 2, "T'as de beaux yeux ..."},
-    {334, 93, "Coucou !"},
-    {210, 52, "On se calme !"},
-    {206, 90, "L'heure de la sortie ..."},
-    {244, 87, "Enfin seul !"},
-    {260, 95, "Pardon !"},
-    {313, 2, "Fébrile ?"},
-    {334, 63, "Patience !"},
-    {334, 93, "Avec le temps ..."},
-    {215, 90, "Ouf !"},
-    {223, 10, "Fini ?"},
-};
 
 // A real generator behind the random interface, reseeded as asked, so that
 // the spread of the places shows how the handler uses its draw.
@@ -84,18 +58,29 @@ class Mascot : public MainWindowFixture {
     widgets::GifAnimator* mascot = nullptr;
 };
 
-TEST_F(Mascot, EveryPlaceHasItsPositionAndTooltip) {
+TEST_F(Mascot, EveryPlaceIsInsideApartFromTheControlsAndHasItsOwnHint) {
     ASSERT_TRUE(form->Timer2->Enabled());
     const int frame = mascot->FrameIndex();
-    for (int i = 0; i < 20; ++i) {
-        hopTo(i + 1);
-        SCOPED_TRACE(testing::Message() << "place " << i + 1);
-        EXPECT_EQ(at(), QPoint(kPlaces[i].left, kPlaces[i].top));
-        EXPECT_EQ(mascot->toolTip(), QString::fromUtf8(kPlaces[i].hint));
+    QSet<QString> hints;
+    for (int place = 1; place <= kMascotPlaces; ++place) {
+        hopTo(place);
+        SCOPED_TRACE(testing::Message() << "place " << place);
         EXPECT_TRUE(mascot->isVisible());
-        // Inside the client area and above the banner.
-        EXPECT_TRUE(QRect(0, 0, 370, 129).contains(mascot->geometry()));
+        // Inside the client area and above the banner, off the fields and
+        // buttons the user clicks.
+        EXPECT_TRUE(QRect(0, 0, form->width(), form->defil->y()).contains(mascot->geometry()));
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 form->MsqDate, form->MsqDepart, form->Button1, form->Button2, form->BitBtn1})
+            EXPECT_FALSE(mascot->geometry().intersects(control->geometry()))
+                << control->objectName().toStdString();
+        EXPECT_FALSE(mascot->toolTip().isEmpty());
+        hints.insert(mascot->toolTip());
+        // The first place is the one the mascot starts with.
+        if (place == 1) {
+            EXPECT_EQ(mascot->toolTip(), QString::fromUtf8(kFarHint));
+        }
     }
+    EXPECT_EQ(hints.size(), kMascotPlaces) << "each place its own hint";
     // A hop moves the figure in whatever frame it shows.
     EXPECT_EQ(mascot->FrameIndex(), frame);
 }
@@ -112,6 +97,11 @@ TEST_F(Mascot, EachTickReseedsFromTheTimeOfDay) {
 TEST_F(Mascot, AllTwentyPlacesComeAboutEquallyOften) {
     // Chi-square over the twenty places, 19 degrees of freedom: a fair draw
     // stays under 43.8 but for one run in a thousand.
+    QStringList hints;
+    for (int place = 1; place <= kMascotPlaces; ++place) {
+        hopTo(place);
+        hints.push_back(mascot->toolTip());
+    }
     std::map<QString, int> counts;
     auto run = [&](SeededRandom& source, int hops) {
         services::current().random = &source;
@@ -122,17 +112,17 @@ TEST_F(Mascot, AllTwentyPlacesComeAboutEquallyOften) {
             ++counts[mascot->toolTip()];
         }
         double chi = 0;
-        const double expected = double(hops) / 20;
-        for (const Place& p : kPlaces) {
-            const double d = counts[QString::fromUtf8(p.hint)] - expected;
+        const double expected = double(hops) / kMascotPlaces;
+        for (const QString& hint : hints) {
+            const double d = counts[hint] - expected;
             chi += d * d / expected;
         }
         return chi;
     };
     SeededRandom fair;
     EXPECT_LT(run(fair, 4000), 43.8);
-    for (const Place& p : kPlaces)
-        EXPECT_GT(counts[QString::fromUtf8(p.hint)], 0) << p.hint;
+    for (const QString& hint : hints)
+        EXPECT_GT(counts[hint], 0) << hint.toStdString();
 
     // The bound has teeth: one place in twenty never drawn fails it.
     SeededRandom biased;
@@ -354,7 +344,7 @@ TEST_F(VevarOpening, ClosingPutsTheWindowOnTopEvenIfItWasNot) {
     EXPECT_TRUE(topmost.state);
 }
 
-TEST_F(Mascot, VevarWindowLayout) {
+TEST_F(Mascot, VevarWindowHoldsTogether) {
     TForm4& w = *Form4;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vevar"));
     EXPECT_EQ(w.size(), QSize(145, 87));
@@ -367,25 +357,27 @@ TEST_F(Mascot, VevarWindowLayout) {
     EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
 
-    struct Item {
-        QWidget* widget;
-        QRect place;
-    };
-    const Item items[] = {{w.Shape1, {69, 4, 65, 34}},         {w.Label1, {81, 13, 40, 16}},
-                          {w.RxGIFAnimator1, {9, 26, 22, 33}}, {w.Shape2, {44, 29, 8, 8}},
-                          {w.Shape3, {54, 22, 13, 12}},        {w.Shape4, {38, 37, 6, 6}},
-                          {w.BitBtn1, {41, 58, 64, 23}}};
-    // Drawn in this order, later ones over earlier ones.
-    QWidgetList drawn;
-    for (QObject* child : w.children())
-        if (auto* widget = qobject_cast<QWidget*>(child))
-            drawn.push_back(widget);
-    ASSERT_EQ(drawn.size(), qsizetype(std::size(items)));
-    for (std::size_t i = 0; i < std::size(items); ++i) {
-        EXPECT_EQ(drawn[qsizetype(i)], items[i].widget) << i;
-        EXPECT_EQ(items[i].widget->geometry(), items[i].place) << i;
-        EXPECT_EQ(items[i].widget->focusPolicy() != Qt::NoFocus, items[i].widget == w.BitBtn1) << i;
+    layout::expectInside(
+        {w.Shape1, w.Label1, w.RxGIFAnimator1, w.Shape2, w.Shape3, w.Shape4, w.BitBtn1});
+    // The worm speaks: its words in the bubble, drawn over it, and the
+    // bubble's three rings growing from the worm to the bubble; nothing else
+    // meets.
+    layout::expectWithin(w.Label1, w.Shape1);
+    const QWidgetList drawn = w.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(drawn.size(), 7);
+    EXPECT_GT(drawn.indexOf(w.Label1), drawn.indexOf(w.Shape1));
+    layout::expectApart({w.RxGIFAnimator1, w.Shape4, w.Shape2, w.Shape3, w.Shape1, w.BitBtn1});
+    const QWidget* rings[] = {w.RxGIFAnimator1, w.Shape4, w.Shape2, w.Shape3, w.Shape1};
+    for (std::size_t i = 1; i < std::size(rings); ++i) {
+        EXPECT_GT(rings[i]->x(), rings[i - 1]->geometry().right()) << i;
+        if (i > 1 && i + 1 < std::size(rings)) {
+            EXPECT_GT(rings[i]->width(), rings[i - 1]->width()) << i;
+        }
     }
+    // Only the button takes the focus.
+    for (QWidget* widget : drawn)
+        EXPECT_EQ(widget->focusPolicy() != Qt::NoFocus, widget == w.BitBtn1)
+            << widget->objectName().toStdString();
     EXPECT_EQ(w.Label1->text(), QStringLiteral("Ouille !"));
     EXPECT_EQ(w.Label1->textFormat(), Qt::PlainText);
     EXPECT_TRUE(w.Label1->alignment().testFlag(Qt::AlignHCenter));

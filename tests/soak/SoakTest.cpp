@@ -66,7 +66,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
     QCoreApplication::processEvents();
     form->MsqDepart->setDateText(services::formatShortDate(target));
     form->Button1Click();
-    ASSERT_EQ(form->Timer1->Interval(), 150);
+    ASSERT_EQ(form->Timer1->Interval(), kFarPace);
     ASSERT_TRUE(MessageDefil.startsWith(QStringLiteral("Nombre de jours avant")));
 
     std::vector<Track> tracks{{"banner", form->Timer1},
@@ -76,7 +76,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
     for (Track& track : tracks)
         track.due = track.timer->Interval();
 
-    long bannerAt150 = 0, bannerAt100 = 0, rollovers = 0;
+    long bannerFar = 0, bannerNear = 0, rollovers = 0;
     QDate shownOrigin = clock.today();
     qint64 now = 0, lastFlush = 0;
     long startResident = 0;
@@ -93,7 +93,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
         now = next->due;
         if (next->timer->Enabled()) {
             if (next->timer == form->Timer1)
-                ++(form->Timer1->Interval() == 150 ? bannerAt150 : bannerAt100);
+                ++(form->Timer1->Interval() == kFarPace ? bannerFar : bannerNear);
             next->timer->trigger();
             ++next->ticks;
         }
@@ -103,7 +103,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
             ++rollovers;
             shownOrigin = clock.today();
             EXPECT_EQ(form->MsqDate->Text(), services::formatShortDate(shownOrigin));
-            if (form->Timer1->Interval() == 100 && !crossed) {
+            if (form->Timer1->Interval() == kNearPace && !crossed) {
                 crossed = true;
                 EXPECT_TRUE(MessageDefil.startsWith(QStringLiteral("Nombre de jour avant")));
             }
@@ -128,18 +128,19 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
         std::printf("soak: %-13s %8ld ticks\n", track.name, track.ticks);
         total += track.ticks;
     }
-    std::printf("soak: %.1f simulated hours, %ld ticks (banner %ld at 150 ms, %ld at 100 ms), "
+    std::printf("soak: %.1f simulated hours, %ld ticks (banner %ld at %d ms, %ld at %d ms), "
                 "%ld rollovers, in %.1f s\n",
-                double(span) / 3600000.0, total, bannerAt150, bannerAt100, rollovers, seconds);
+                double(span) / 3600000.0, total, bannerFar, kFarPace, bannerNear, kNearPace,
+                rollovers, seconds);
     std::printf("soak: resident memory %ld kB after the first minute, %ld kB at the end\n",
                 startResident, endResident);
 
     EXPECT_EQ(rollovers, midnights);
     EXPECT_TRUE(crossed);
-    EXPECT_EQ(form->Timer1->Interval(), 100);
+    EXPECT_EQ(form->Timer1->Interval(), kNearPace);
     EXPECT_EQ(form->Color(), QColor(255, 255, 0));
-    EXPECT_GT(bannerAt150, 0);
-    EXPECT_GT(bannerAt100, 0);
+    EXPECT_GT(bannerFar, 0);
+    EXPECT_GT(bannerNear, 0);
     EXPECT_EQ(tracks[1].ticks, span / 32000);
     EXPECT_EQ(tracks[2].ticks, span / 1000);
 #ifndef ZOLVAR_SOAK_SANITIZED
