@@ -26,13 +26,10 @@ import time
 import traceback
 
 import harness
+from program import BOX, KEYS, MAIN
 from waiting import wait_until
 from xserver import desktop_env, die_with_parent
 
-MAIN = "Zolvar !"
-BOX = "Zolvar"
-KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
-        "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
 NOBODY = 65534
 
 

@@ -5,19 +5,10 @@ invalid-date box, and closing."""
 import os
 import subprocess
 
+from dialog_flow import start
+from program import BOX
 from waiting import wait_until
 from xserver import die_with_parent, end_process
-
-MAIN = "Zolvar !"
-BOX = "Zolvar"
-
-
-def start(session):
-    """The main window, on top after the start-up refresh, focus in MsqDepart."""
-    main = session.window(MAIN)
-    session.wait_above(main)
-    session.activate(main)
-    return main
 
 
 def test_typing_takes_the_window_down_and_enter_puts_it_back(session):

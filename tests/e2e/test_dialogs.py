@@ -3,17 +3,12 @@ centred over the main window and Escape closes it, the main window goes back
 on top; double-clicks on the date label and on the background edit the label
 and the title, shown as typed and kept in the settings file."""
 
-import os
-
+from dialog_flow import close_and_back_on_top, keep_screenshot, open_close_move_reopen, start
+from program import HELP, HELP_BUTTON, LABEL3_SPOT, LABEL_BOX, MASCOT_CENTRE, TITLE_BOX, VEVAR
 from waiting import HarnessError, wait_until
 from xqueries import exact_title
 
-MAIN = "Zolvar !"
-HELP = "Aide de Zolvar"
-LABEL_BOX = "Saisie du libellé date"
-TITLE_BOX = "Saisie du titre de la fenêtre"
-# A spot on Label3, and one of the window's bare background.
-LABEL3_SPOT = (13 + 30, 63 + 8)
+# A spot of the window's bare background.
 BACKGROUND_SPOT = (230, 12)
 
 
@@ -44,47 +39,22 @@ def wait_gone(session, title):
     wait_until(lambda: not find(session, title), what=f"{title!r} to close")
 
 
-def start(session):
-    main = session.window(MAIN)
-    session.wait_above(main)
-    session.activate(main)
-    return main
-
-
 def double_click(session, window, spot):
     x, y = spot
     session.tool(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
     session.tool(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
 
 
-def keep_screenshot(session, window, name):
-    if os.environ.get("ZOLVAR_E2E_KEEP") == "1":
-        session.screenshot(os.path.join(session.folder, name), window, frame=True)
-
-
 def test_f1_opens_the_help_centred_and_escape_closes_it(session):
     main = start(session)
-    session.key("F1")
-    help_window = session.window(HELP)
-    assert not session.is_above(main), "the main window leaves the top while the help is open"
-    session.assert_centred(main, help_window)
-    place = session.frame_rect(help_window)[:2]
-    keep_screenshot(session, help_window, "help.png")
-
-    session.key("Escape")
-    session.wait_gone(HELP)
-    session.wait_above(main)
-
     # Later openings leave the help where it was, even after the main
     # window has moved; Shift+F1 opens it as F1 does.
-    session.tool(["xdotool", "windowmove", str(main), "40", "40"])
-    session.activate(main)
-    session.key("shift+F1")
-    help_window = session.window(HELP)
+    help_window, place = open_close_move_reopen(session, main, HELP,
+                                                lambda: session.key("F1"),
+                                                lambda: session.key("shift+F1"),
+                                                move_to=(40, 40), screenshot="help.png")
     assert session.frame_rect(help_window)[:2] == place
-    session.key("Return")
-    session.wait_gone(HELP)
-    session.wait_above(main)
+    close_and_back_on_top(session, main, HELP, "Return")
     assert session.running()
 
 
@@ -119,9 +89,6 @@ def test_label_and_title_edits_show_and_keep_the_typed_text(session):
     assert "Label1_Caption=<b>x</b> [*]" in ini, ini
 
 
-# The mascot until its first hop, 32 seconds in; the help button.
-MASCOT_CENTRE = (331 + 11, 50 + 16)
-HELP_BUTTON = (335 + 8, 6 + 6)
 OPENINGS = 10
 
 
@@ -175,7 +142,7 @@ def test_each_dialog_is_one_window_that_keeps_its_place(session):
             wait_until(lambda: session.frame_rect(main) != before,
                        what="the main window to move")
         double_click(session, main, MASCOT_CENTRE)
-    ids = openings(session, main, "Vevar", open_vevar,
+    ids = openings(session, main, VEVAR, open_vevar,
                    lambda i, frame: centre_over(session, main, frame[2:]))
     assert len(set(ids)) == 1, [hex(i) for i in ids]
 

@@ -11,15 +11,12 @@ import subprocess
 import pytest
 
 import harness
+from program import HELP, MAIN, MASCOT_CENTRE, VEVAR
 from waiting import wait_until
 
-MAIN = "Zolvar !"
-VEVAR = "Vevar"
-HELP = "Aide de Zolvar"
 # xdotool matches the old WM_NAME, where an accented letter may not read
 # back as typed: the box's title up to its first one.
 BOX_PATTERN = "^Saisie du libell"
-MASCOT_CENTRE = (331 + 11, 50 + 16)
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
 BLUE = (0, 0, 255)

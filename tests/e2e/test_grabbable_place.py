@@ -2,9 +2,9 @@
 the window manager draws: off the screen or with its title bar partly off,
 the window comes back whole; a wholly visible place never moves."""
 
+from program import MAIN
 from waiting import wait_until
 
-MAIN = "Zolvar !"
 WIDTH, HEIGHT = 1024, 768  # the harness's screen
 
 CASES = [

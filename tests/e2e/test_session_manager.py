@@ -5,19 +5,18 @@ shutdown that lets the program ask."""
 
 import ctypes
 import os
+import re
 import signal
 import struct
 import subprocess
-import time
 
 import pytest
 
 import harness
+from program import BOX, MAIN
 from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
 from xserver import die_with_parent
 
-MAIN = "Zolvar !"
-BOX = "Zolvar"
 VALID = "[TForm1]\nMsqDepart_Text=15/06/2030\n"
 INVALID = "[TForm1]\nMsqDepart_Text=31/04/2031\n"
 
@@ -124,30 +123,67 @@ def start(session):
     return main
 
 
-def press(session, x, y):
-    """A slow click at x, y on the screen, as xsm's Athena buttons need."""
-    session.tool(["xdotool", "mousemove", str(x), str(y)])
-    time.sleep(0.3)
-    session.tool(["xdotool", "mousedown", "1"])
-    time.sleep(0.3)
-    session.tool(["xdotool", "mouseup", "1"])
+def widgets(session, window):
+    """The rectangles (left, top, width, height) of the window's widgets on
+    the screen: each Athena widget of xsm is an X window of its own, inside
+    the form that lays them out."""
+    out = session.tool(["xwininfo", "-tree", "-id", str(window)])
+    found = re.findall(r"^\s+0x[0-9a-f]+ .*?\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+([+-]\d+)([+-]\d+)",
+                       out, re.MULTILINE)
+    rects = [(int(x), int(y), int(w), int(h)) for w, h, x, y in found]
+
+    def holds(outer, inner):
+        return (outer != inner and outer[0] <= inner[0] and outer[1] <= inner[1]
+                and inner[0] + inner[2] <= outer[0] + outer[2]
+                and inner[1] + inner[3] <= outer[1] + outer[3])
+    return [r for r in rects if not any(holds(r, other) for other in rects)]
+
+
+def rows(rects):
+    """The widgets by row, top to bottom, each row left to right."""
+    by_top = {}
+    for rect in rects:
+        by_top.setdefault(rect[1], []).append(rect)
+    return [sorted(by_top[top]) for top in sorted(by_top)]
+
+
+def centre(rect):
+    left, top, width, height = rect
+    return left + width // 2, top + height // 2
+
+
+def visible_windows(session):
+    """The top-level windows on screen, named or not (a menu is not)."""
+    out = session.tool(["xdotool", "search", "--onlyvisible", "--maxdepth", "1", "--name", ""],
+                       check=False)
+    return set(out.split())
+
+
+def press(session, spot):
+    """A click at a spot of the screen."""
+    session.tool(["xdotool", "mousemove", *map(str, spot), "mousedown", "1", "mouseup", "1"])
 
 
 def shutdown_from_xsm(session):
     """xsm's own Shutdown with its dialog's defaults: save type Both,
     interaction Any, which lets the program ask the user."""
-    left, top, _, _ = session.frame_rect(session.window("xsm: Default"))
-    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 68)])
-    session.tool(["xdotool", "mousedown", "1"])
-    time.sleep(0.5)
-    session.tool(["xdotool", "mousemove", str(left + 143), str(top + 87)])
-    time.sleep(0.5)
-    session.tool(["xdotool", "mouseup", "1"])
+    # xsm's window: two rows of two buttons, Shutdown last. Its menu opens
+    # while the button is held; "With Checkpoint" is the first of its two
+    # entries.
+    buttons = rows(widgets(session, session.window("xsm: Default")))
+    before = visible_windows(session)
+    session.tool(["xdotool", "mousemove", *map(str, centre(buttons[-1][-1])), "mousedown", "1"])
+    menu = wait_until(lambda: visible_windows(session) - before, what="xsm's Shutdown menu")
+    left, top, width, height = session.frame_rect(int(menu.pop()))
+    session.tool(["xdotool", "mousemove", str(left + width // 2), str(top + height // 4),
+                  "mouseup", "1"])
+    # The dialog: the session's name in the first row's field, the buttons
+    # in the last row, "Shutdown" first.
     dialog = session.window("Shutdown")
-    left, top, _, _ = session.frame_rect(dialog)
-    session.tool(["xdotool", "mousemove", str(left + 170), str(top + 38)])
+    layout = rows(widgets(session, dialog))
+    session.tool(["xdotool", "mousemove", *map(str, centre(layout[0][-1]))])
     session.tool(["xdotool", "type", "--window", str(dialog), "Default"])
-    press(session, left + 49, top + 156)
+    press(session, centre(layout[-1][0]))
 
 
 def ends_after_one_save(session, writes):

@@ -9,11 +9,8 @@ import time
 
 import pytest
 
+from program import BOX, LABEL3_SPOT, MAIN
 from waiting import wait_until
-
-MAIN = "Zolvar !"
-BOX = "Zolvar"
-LABEL3_SPOT = (13 + 30, 63 + 8)
 
 
 def ini_bytes(session):

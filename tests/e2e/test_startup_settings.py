@@ -7,14 +7,8 @@ import signal
 
 import pytest
 
+from program import BOX, KEYS, MAIN
 from waiting import wait_until
-
-MAIN = "Zolvar !"
-BOX = "Zolvar"
-KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
-        "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
-
-
 
 
 def window_titled(session, title):

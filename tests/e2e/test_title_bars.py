@@ -8,14 +8,8 @@ script also checks what that one must not offer, and prints what it does."""
 
 import re
 
+from program import HELP, LABEL3_SPOT, MAIN, MASCOT_CENTRE, VEVAR
 from waiting import HarnessError, wait_until
-
-MAIN = "Zolvar !"
-HELP = "Aide de Zolvar"
-VEVAR = "Vevar"
-# A spot on Label3, and the mascot until its first hop 32 seconds in.
-LABEL3_SPOT = (13 + 30, 63 + 8)
-MASCOT_CENTRE = (331 + 11, 50 + 16)
 
 # _MOTIF_WM_HINTS: flags (functions 1, decorations 2), functions, decorations.
 HINT_DECORATIONS = 0x2

@@ -5,11 +5,9 @@ ever missing from the settings file."""
 import os
 import subprocess
 
+from program import KEYS, MAIN
 from waiting import DEFAULT_TIMEOUT, wait_until
 
-MAIN = "Zolvar !"
-KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",
-        "NormPos", "Visible", "MsqDepart_Text", "Label3_Caption", "Label1_Caption"]
 ROUNDS = 15
 
 
