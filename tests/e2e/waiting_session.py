@@ -11,6 +11,7 @@ import pytest
 
 import harness
 import orca_session
+from program import MAIN
 
 
 def in_group(pid, group):
@@ -23,7 +24,7 @@ def in_group(pid, group):
 @pytest.mark.parametrize("session_class", [harness.Session, orca_session.OrcaSession],
                          ids=["plain", "orca"])
 def test_wait_to_be_ended(session):
-    session.window("Zolvar !")
+    session.window(MAIN)
     pids = [p.pid for p in session.processes()]
     group = getattr(session, "group", None)
     if group is not None:
