@@ -20,7 +20,8 @@ bool realDateValide(std::string_view, char) asm("__real_" DATE_VALIDE);
 bool countedDateValide(std::string_view, char) asm("__wrap_" DATE_VALIDE);
 std::optional<Quantiem::Date> realParseDate(std::string_view, char) asm("__real_" PARSE_DATE);
 std::optional<Quantiem::Date> countedParseDate(std::string_view, char) asm("__wrap_" PARSE_DATE);
-std::optional<Quantiem::Date> realReadDateText(std::string_view, char) asm("__real_" READ_DATE_TEXT);
+std::optional<Quantiem::Date> realReadDateText(std::string_view,
+                                               char) asm("__real_" READ_DATE_TEXT);
 std::optional<Quantiem::Date> countedReadDateText(std::string_view,
                                                   char) asm("__wrap_" READ_DATE_TEXT);
 

@@ -16,7 +16,8 @@ inline void expectInside(std::initializer_list<QWidget*> widgets) {
     for (QWidget* widget : widgets) {
         ASSERT_NE(widget->parentWidget(), nullptr) << widget->objectName().toStdString();
         EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()))
-            << widget->objectName().toStdString() << " at " << testing::PrintToString(widget->geometry());
+            << widget->objectName().toStdString() << " at "
+            << testing::PrintToString(widget->geometry());
     }
 }
 
@@ -25,8 +26,7 @@ inline void expectApart(std::initializer_list<QWidget*> widgets) {
     for (auto a = widgets.begin(); a != widgets.end(); ++a) {
         for (auto b = a + 1; b != widgets.end(); ++b) {
             EXPECT_FALSE((*a)->geometry().intersects((*b)->geometry()))
-                << (*a)->objectName().toStdString() << " and "
-                << (*b)->objectName().toStdString();
+                << (*a)->objectName().toStdString() << " and " << (*b)->objectName().toStdString();
         }
     }
 }
