@@ -11,19 +11,16 @@ namespace {
 int dateReads = 0;
 } // namespace
 
-// Each reader of the calendar, counted and then called (the labels are the
-// readers' own link names with the linker's prefixes).
-#define DATE_VALIDE "_ZN8Quantiem10DateValideESt17basic_string_viewIcSt11char_traitsIcEEc"
-#define PARSE_DATE "_ZN8Quantiem9parseDateESt17basic_string_viewIcSt11char_traitsIcEEc"
-#define READ_DATE_TEXT "_ZN8Quantiem12readDateTextESt17basic_string_viewIcSt11char_traitsIcEEc"
-bool realDateValide(std::string_view, char) asm("__real_" DATE_VALIDE);
-bool countedDateValide(std::string_view, char) asm("__wrap_" DATE_VALIDE);
-std::optional<Quantiem::Date> realParseDate(std::string_view, char) asm("__real_" PARSE_DATE);
-std::optional<Quantiem::Date> countedParseDate(std::string_view, char) asm("__wrap_" PARSE_DATE);
-std::optional<Quantiem::Date> realReadDateText(std::string_view,
-                                               char) asm("__real_" READ_DATE_TEXT);
-std::optional<Quantiem::Date> countedReadDateText(std::string_view,
-                                                  char) asm("__wrap_" READ_DATE_TEXT);
+// Each reader of the calendar, counted and then called: the linker's names
+// for a reader (CMakeLists.txt gives its link name).
+#define REAL(reader) asm("__real_" LINK_NAME_##reader)
+#define COUNTED(reader) asm("__wrap_" LINK_NAME_##reader)
+bool realDateValide(std::string_view, char) REAL(DateValide);
+bool countedDateValide(std::string_view, char) COUNTED(DateValide);
+std::optional<Quantiem::Date> realParseDate(std::string_view, char) REAL(parseDate);
+std::optional<Quantiem::Date> countedParseDate(std::string_view, char) COUNTED(parseDate);
+std::optional<Quantiem::Date> realReadDateText(std::string_view, char) REAL(readDateText);
+std::optional<Quantiem::Date> countedReadDateText(std::string_view, char) COUNTED(readDateText);
 
 bool countedDateValide(std::string_view text, char separator) {
     ++dateReads;
@@ -61,6 +58,7 @@ TEST_F(DateReads, EachTextIsReadOnceWhereItIsSetAndNeverAfter) {
     EXPECT_EQ(exitCodes, std::vector<int>{0});
 }
 
+// (It also shows that the count sees the readers at all.)
 TEST_F(DateReads, ATypedOrSetTextIsReadOnce) {
     EXPECT_EQ(readsOf([&] { form->MsqDepart->setDateText(QStringLiteral("15/06/2030")); }), 1);
     EXPECT_EQ(readsOf([&] { form->MsqDate->setDateText(QStringLiteral("13/12/2000")); }), 1);
