@@ -357,6 +357,30 @@ TEST(SettingsFileFolders, AFolderAnotherUserMayChangeLeadsNowhere) {
     EXPECT_EQ(TempFolder::read(path), Before);
 }
 
+// A group whose only member is the user (Debian's private group of each
+// account) gives no one else a way in: its write bit is the user's. Root is
+// the user here: its group holds no one else, "nogroup" holds other
+// accounts.
+TEST(SettingsFileFolders, AGroupOfTheUserAloneIsTheUsersOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root's group";
+    SharedFolder shared;
+    for (const auto& [group, usable] : {std::pair{gid_t(0), true}, std::pair{NoGroup, false}}) {
+        SCOPED_TRACE(group);
+        const std::string folder = shared.path() + "/group" + std::to_string(group);
+        folderOf(folder, 0, 0775, group);
+        const std::string path = folder + "/zolvar.ini";
+        TempFolder::write(path, Before);
+        inifile::ProfileFile file(path);
+        EXPECT_EQ(file.load().text, usable ? Before : "");
+        EXPECT_EQ(file.update([](inifile::Profile& profile) {
+            profile.set("TForm1", "Label1_Caption", "X");
+        }) == inifile::UpdateStatus::Written,
+                  usable);
+        EXPECT_EQ(TempFolder::read(path), usable ? After : Before);
+    }
+}
+
 // B owns the folder that holds A's configuration folder: B renames A's
 // folder away and puts one of B's in its place, whose zolvar.ini is a link
 // to a file of A's; or swaps the two back and forth (renameat2's exchange)
@@ -405,6 +429,7 @@ TEST(SettingsFileFolders, AFolderSwappedByAnotherUserNeverLeadsAWriteOutside) {
     ASSERT_EQ(runAs(Other, swap), 0);
 
     // Swapped back and forth during a dozen saves.
+    usersFile(victim, script);
     const pid_t swapper = ::fork();
     ASSERT_GE(swapper, 0);
     if (swapper == 0) {

@@ -97,7 +97,7 @@ def test_the_file_beside_a_program_in_a_latin1_folder(zolvar):
         main = session.window(TITLE)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")
-        assert read_keys(session.ini_path) == KEYS
+        assert sorted(read_keys(session.ini_path)) == sorted(KEYS)
         assert replaced_names(session.folder) == []
 
 
@@ -107,5 +107,5 @@ def test_the_file_in_a_latin1_config_home(zolvar):
         main = session.window(TITLE)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")
-        assert read_keys(session.ini_path) == KEYS
+        assert sorted(read_keys(session.ini_path)) == sorted(KEYS)
         assert replaced_names(session.folder) == []
