@@ -8,21 +8,24 @@
 //
 // The path is bytes, as the system names files, whatever their encoding.
 // It is followed one name at a time, each folder checked on the descriptor
-// then used to go on, so that no name can change between the check and the
-// use. Every folder from which the file or a link is reached must belong to
-// the user or to root and be writable by no one else (a group that holds
-// the user alone aside); a sticky folder that others may write in (such as
-// /tmp) is passed, but there only a link, folder or file of the user's or
-// of the folder's owner counts (the kernel's fs.protected_symlinks and
-// fs.protected_regular, applied whether the system has them on or not).
-// Otherwise the file is one that can be neither read nor written. A link is
-// followed at any level when it belongs to the user or to root, or lies in
-// a shared folder as its rule allows. Beside the program (Trust::Program),
-// the folders its own path names are as trusted as the program, whoever may
-// change them, since they could as well replace it; a shared folder there
-// keeps its rule. A link is never a way to create a file: a dangling final
-// link is refused. A write through a link replaces its target and keeps the
-// link.
+// through which the next name is then opened, so that nothing can change
+// between the check and the use. Every folder from which the file or a link
+// is reached must belong to the user or to root and be writable by no one
+// else (a group whose only member is the user counts as no one else). A
+// sticky folder that others may write in (such as /tmp) is passed, but
+// there only a link, folder or file of the user's or of the folder's owner
+// counts (the kernel's fs.protected_symlinks and fs.protected_regular,
+// applied whether the system has them on or not). Otherwise the file is one
+// that can be neither read nor written, and no folder is made there.
+//
+// A link is followed at any level, for reading and for creating, when it
+// belongs to the user or to root, or lies in a sticky shared folder as its
+// rule allows. Beside the program (Trust::Program) the folders that its own
+// path names are as trusted as the program, whoever may change them, since
+// they could as well replace it: any link there is followed, and only a
+// sticky shared folder keeps its rule. A link never names a file or folder
+// to create: a dangling one is refused. A write through a link replaces its
+// target and keeps the link.
 //
 // Every change takes an exclusive lock (flock) on the settings file itself,
 // checks that the name still holds the locked file (another copy may have
