@@ -7,7 +7,7 @@ import os
 import shutil
 import tempfile
 
-from check_package import KEYS, NOBODY, UserSession, close_without_box, keys_in_order
+from check_package import KEYS, NOBODY, ConfigHomeSession, close_without_box, keys_in_order
 import harness
 from xserver import desktop_env
 
@@ -54,42 +54,17 @@ class BesideLatin1Program(harness.Session):
         return os.path.join(self.folder, os.fsdecode(b"prog\xe9"), "zolvar.ini")
 
 
-class Latin1ConfigHome(UserSession):
-    """A program with no file beside it in a folder the user may not write,
-    run as an ordinary user whose XDG_CONFIG_HOME is "caf\\xe9"."""
-
-    def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
-        os.chmod(self.folder, 0o755)
-        self.home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(os.path.dirname(self.ini_path))
-        os.makedirs(runtime, mode=0o700)
-        with open(self.ini_path, "w", encoding="cp1252", newline="") as f:
-            f.write(STORED)
-        for root, dirs, files in os.walk(self.home):
-            for name in [root] + [os.path.join(root, f) for f in files]:
-                os.chown(name, self.uid, -1)
-        os.chown(runtime, self.uid, -1)
-        self.display = self.xserver.start_xvfb()
-        self.env = desktop_env(self.display, self.home, runtime)
-        self.env["XDG_CONFIG_HOME"] = os.path.join(self.home, LATIN1)
-        self.xserver.start_window_manager(self.wm, self.env)
-        program_folder = os.path.join(self.folder, "bin")
-        os.makedirs(program_folder)
-        self.program = os.path.join(program_folder, "zolvar")
-        shutil.copy2(self.binary, self.program)
-        os.chmod(program_folder, 0o555)  # as a system folder: no file beside
-        self.start_app()
-
-    @property
-    def ini_path(self):
-        return os.path.join(self.home, LATIN1, "zolvar", "zolvar.ini")
-
-    def close(self, keep=False):
-        if self.folder:
-            os.chmod(os.path.join(self.folder, "bin"), 0o755)
-        super().close(keep)
+def latin1_config_home(session):
+    """The user's configuration folder "caf\\xe9" with a settings file."""
+    config_home = os.path.join(session.home, LATIN1)
+    os.makedirs(os.path.join(config_home, "zolvar"))
+    with open(os.path.join(config_home, "zolvar", "zolvar.ini"), "w", encoding="cp1252",
+              newline="") as f:
+        f.write(STORED)
+    for root, dirs, files in os.walk(session.home):
+        for name in dirs + files:
+            os.chown(os.path.join(root, name), session.uid, -1)
+    return config_home
 
 
 def test_the_file_beside_a_program_in_a_latin1_folder(zolvar):
@@ -103,7 +78,7 @@ def test_the_file_beside_a_program_in_a_latin1_folder(zolvar):
 
 def test_the_file_in_a_latin1_config_home(zolvar):
     uid = NOBODY if os.geteuid() == 0 else os.geteuid()
-    with Latin1ConfigHome(zolvar, uid) as session:
+    with ConfigHomeSession(zolvar, uid, latin1_config_home) as session:
         main = session.window(TITLE)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")
