@@ -1,5 +1,6 @@
 // The settings file among other users and other copies: permissions kept
-// or respected, other users' links not followed, only regular files within
+// or respected, other users' links and folders not followed, the user's own
+// and root's links followed, only regular files within
 // the size bound used, concurrent writers serialised, a lock held elsewhere
 // waited for only so long, dead writers' leftovers removed.
 #include "IniKeys.h"

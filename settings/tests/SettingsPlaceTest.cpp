@@ -1,6 +1,6 @@
 // The settings file's place: beside the executable or in the user's
-// configuration folder (an installed copy's always), and the folder a first
-// save creates.
+// configuration folder (an installed copy's always), named by bytes, and the
+// folder a first save creates.
 #include "SettingsPlace.h"
 
 #include "Fakes.h"
