@@ -9,7 +9,9 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -59,20 +61,31 @@ constexpr int OpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int MaxLinks = 40;
 
 // Where a settings path leads once its links are followed: the folder that
-// holds the file, open, and the file's name in it.
+// holds the file, open and checked, and the file's name in it.
 struct Place {
     Fd folder;
     std::string name;
-    bool throughLink = false;
+    // The name is the last of a link's target: a dangling link, if missing.
+    bool fromLink = false;
+    // The folder is shared (sticky, others may add files): only an entry of
+    // the user's or of the folder's owner counts.
+    bool shared = false;
+    uid_t folderOwner = 0;
 };
 
-std::deque<std::string> namesOf(std::string_view path) {
-    std::deque<std::string> names;
+// One name of a path, and whether a link's target gave it.
+struct Name {
+    std::string text;
+    bool fromLink;
+};
+
+std::deque<Name> namesOf(std::string_view path, bool fromLink) {
+    std::deque<Name> names;
     while (!path.empty()) {
         const std::size_t slash = path.find('/');
         const std::string_view name = path.substr(0, slash);
         if (!name.empty() && name != ".")
-            names.emplace_back(name);
+            names.push_back({std::string(name), fromLink});
         if (slash == std::string_view::npos)
             break;
         path.remove_prefix(slash + 1);
@@ -84,74 +97,150 @@ Fd openFolder(int at, const char* name) {
     return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The kernel's rule for links in shared folders (fs.protected_symlinks): a
-// link in a sticky world-writable folder, such as /tmp, is followed only
-// when it belongs to the user or to the folder's owner. Applied whether the
-// system has it on or not: another user's link there may lead anywhere.
-bool mayFollow(int folder, const struct stat& link) {
-    struct stat st {};
-    if (::fstat(folder, &st) != 0)
+// A group that gives no one but the user a way in: the user belongs to it,
+// and no one else does (a "user private group", as Debian makes one per
+// account), so its write bit is the user's alone.
+bool groupOfTheUserAlone(gid_t gid) {
+    const uid_t me = ::geteuid();
+    const group* entry = ::getgrgid(gid);
+    if (!entry)
         return false;
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == st.st_uid;
+    bool member = false;
+    for (char* const* name = entry->gr_mem; *name; ++name) {
+        const passwd* account = ::getpwnam(*name);
+        if (!account || account->pw_uid != me)
+            return false;
+        member = true;
+    }
+    ::setpwent();
+    bool alone = true;
+    while (const passwd* account = ::getpwent()) {
+        if (account->pw_gid != gid)
+            continue;
+        alone = alone && account->pw_uid == me;
+        member = member || account->pw_uid == me;
+    }
+    ::endpwent();
+    return alone && member;
 }
 
-std::optional<std::string> linkTarget(int folder, const std::string& name) {
+// The user and root: whoever else owns a thing may change it.
+bool trustedOwner(uid_t owner) {
+    return owner == ::geteuid() || owner == 0;
+}
+
+// Whether the folder `fd` may lead to the user's file, and whether it is
+// shared. A private folder belongs to the user or to root and no one else
+// may change it; a sticky folder that others may write in (such as /tmp) is
+// shared, where others can add names but not replace ours. A folder on the
+// way to the running program (`program`) is as trusted as the program,
+// whoever may change it: they could as well replace the program.
+bool judgeFolder(int fd, bool program, Place& place) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const bool othersWrite =
+        (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !groupOfTheUserAlone(st.st_gid));
+    place.shared = othersWrite && (st.st_mode & S_ISVTX);
+    place.folderOwner = st.st_uid;
+    return program || (trustedOwner(st.st_uid) && (!othersWrite || place.shared));
+}
+
+// In a shared folder, the kernel's rules for links and files there
+// (fs.protected_symlinks, fs.protected_regular), applied whether the system
+// has them on or not: only what the user or the folder's owner made counts.
+bool mayUseEntry(const Place& place, uid_t owner) {
+    return !place.shared || owner == ::geteuid() || owner == place.folderOwner;
+}
+
+std::optional<std::string> linkTarget(int link) {
     std::vector<char> buffer(PATH_MAX + 1);
-    const ssize_t length = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
+    const ssize_t length = ::readlinkat(link, "", buffer.data(), buffer.size());
     if (length <= 0 || std::size_t(length) >= buffer.size())
         return std::nullopt;
     return std::string(buffer.data(), std::size_t(length));
 }
 
-// Follows `path` one name at a time, as the kernel does, with the rule above
-// on every link. Nothing when a name on the way is missing or refused.
-std::optional<Place> resolve(const std::string& path) {
-    if (path.empty())
+// Follows `path` one name at a time, as the kernel does, each folder
+// checked on the descriptor then used to go on (judgeFolder), each link on
+// the descriptor its target is read from: a link is followed when it
+// belongs to the user or to root, or lies in a shared folder as its rule
+// allows, or beside the program. Nothing when a name on the way is missing
+// or refused; with `makeFolders`, a missing folder named by the path itself
+// (not by a link) is created private, as the user's own.
+std::optional<Place> resolve(const std::string& given, Trust trust, bool makeFolders = false) {
+    if (given.empty())
         return std::nullopt;
+    std::string path = given;
+    if (path.front() != '/') {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (!::getcwd(cwd.data(), cwd.size()))
+            return std::nullopt;
+        path = std::string(cwd.data()) + "/" + path;
+    }
+    // Beside the program, the folders the path itself names are the
+    // program's; once a link leads elsewhere, they are the user's.
+    bool program = trust == Trust::Program;
     Place place;
-    place.folder = openFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
-    std::deque<std::string> names = namesOf(path);
+    place.folder = openFolder(AT_FDCWD, "/");
+    if (!place.folder || !judgeFolder(place.folder.get(), program, place))
+        return std::nullopt;
+    std::deque<Name> names = namesOf(path, false);
     int links = 0;
-    while (place.folder && !names.empty()) {
-        std::string name = std::move(names.front());
+    while (!names.empty()) {
+        Name name = std::move(names.front());
         names.pop_front();
-        if (name == "..") {
-            place.folder = openFolder(place.folder.get(), "..");
-            continue;
-        }
-        struct stat st {};
-        if (::fstatat(place.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !names.empty())
-                return std::nullopt;
-            place.name = std::move(name); // a missing file in an existing folder
+        Fd entry(::openat(place.folder.get(), name.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry && errno == ENOENT && names.empty()) {
+            place.name = std::move(name.text); // a missing file in an existing folder
+            place.fromLink = name.fromLink;
             return place;
         }
-        if (S_ISLNK(st.st_mode)) {
-            if (++links > MaxLinks || !mayFollow(place.folder.get(), st))
+        if (!entry && errno == ENOENT && makeFolders && !name.fromLink && name.text != "..") {
+            if (::mkdirat(place.folder.get(), name.text.c_str(), 0700) != 0 && errno != EEXIST)
                 return std::nullopt;
-            const std::optional<std::string> target = linkTarget(place.folder.get(), name);
+            entry = Fd(
+                ::openat(place.folder.get(), name.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        }
+        struct stat st {};
+        if (!entry || ::fstat(entry.get(), &st) != 0)
+            return std::nullopt;
+        // "..": the parent, already ours to pass through on the way down,
+        // or a folder to judge like any other.
+        if (name.text != ".." && !mayUseEntry(place, st.st_uid))
+            return std::nullopt;
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > MaxLinks || !(place.shared || program || trustedOwner(st.st_uid)))
+                return std::nullopt;
+            const std::optional<std::string> target = linkTarget(entry.get());
             if (!target)
                 return std::nullopt;
-            std::deque<std::string> inside = namesOf(*target);
+            std::deque<Name> inside = namesOf(*target, true);
             names.insert(names.begin(), inside.begin(), inside.end());
-            if (target->front() == '/')
+            program = false;
+            if (target->front() == '/') {
                 place.folder = openFolder(AT_FDCWD, "/");
-            place.throughLink = true;
+                if (!place.folder || !judgeFolder(place.folder.get(), program, place))
+                    return std::nullopt;
+            }
             continue;
         }
         if (names.empty()) {
-            place.name = std::move(name);
+            place.name = std::move(name.text); // what it is, the opening decides
+            place.fromLink = name.fromLink;
             return place;
         }
-        place.folder = openFolder(place.folder.get(), name.c_str());
+        if (!S_ISDIR(st.st_mode) || !judgeFolder(entry.get(), program, place))
+            return std::nullopt;
+        place.folder = std::move(entry);
     }
-    return std::nullopt; // a folder on the way is missing, or the path names a folder
+    return std::nullopt; // the path names a folder
 }
 
 // The regular file `place` names, opened with `flags`; nothing for anything
 // else. A FIFO or a device is not even opened (opening some has effects);
-// what was opened is checked again, in case the name changed meanwhile.
+// what was opened is checked again, in case the name changed meanwhile, and
+// in a shared folder it must be the user's or the folder owner's.
 Fd openRegular(const Place& place, int flags, struct stat& st) {
     if (::fstatat(place.folder.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(st.st_mode)) {
@@ -162,7 +251,7 @@ Fd openRegular(const Place& place, int flags, struct stat& st) {
     if (!fd)
         return fd;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        std::uintmax_t(st.st_size) > MaxFileSize) {
+        std::uintmax_t(st.st_size) > MaxFileSize || !mayUseEntry(place, st.st_uid)) {
         errno = EINVAL;
         return Fd();
     }
@@ -366,9 +455,10 @@ struct Opened {
 // Opens the settings file for writing, creating it when missing, and locks
 // it. Opening for writing is the permission check: a file the user may not
 // write, or a missing one in a folder they may not write, stops here.
-Opened openAndLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+Opened openAndLock(const std::string& path, Trust trust,
+                   std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        std::optional<Place> place = resolve(path);
+        std::optional<Place> place = resolve(path, trust);
         if (!place)
             return {};
         struct stat st {};
@@ -376,7 +466,7 @@ Opened openAndLock(const std::string& path, std::chrono::steady_clock::time_poin
         Fd fd = openRegular(*place, O_RDWR, st);
         if (!fd && errno == ENOENT) {
             // A dangling link names a file that its maker chose, not the user.
-            if (place->throughLink)
+            if (place->fromLink)
                 return {};
             fd = openRegular(*place, O_RDWR | O_CREAT | O_EXCL, st);
             created = bool(fd);
@@ -411,16 +501,20 @@ Opened openAndLock(const std::string& path, std::chrono::steady_clock::time_poin
 DecodedText ProfileFile::load() const {
     std::string contents;
     struct stat st {};
-    const std::optional<Place> place = resolve(path_);
+    const std::optional<Place> place = resolve(path_, trust_);
     const Fd fd = place ? openRegular(*place, O_RDONLY, st) : Fd();
     if (!fd || !readAll(fd.get(), contents))
         contents.clear();
     return decodeFile(contents);
 }
 
+bool ProfileFile::makeFolder() const {
+    return resolve(path_, trust_, true).has_value();
+}
+
 UpdateStatus ProfileFile::update(const std::function<void(Profile&)>& edit,
                                  std::chrono::milliseconds lockWait) {
-    Opened opened = openAndLock(path_, std::chrono::steady_clock::now() + lockWait);
+    Opened opened = openAndLock(path_, trust_, std::chrono::steady_clock::now() + lockWait);
     if (!opened.file)
         return opened.why;
     LockedFile& file = *opened.file;

@@ -6,11 +6,26 @@
 // defaults) nor written (refused, left as it is). Files are opened without
 // blocking and checked by what was opened, not by the path.
 //
-// Links are followed one at a time with the kernel's rule for shared folders
-// always on (fs.protected_symlinks): a link in a sticky world-writable
-// folder is followed only when it belongs to the user or to the folder's
-// owner. A link is never a way to create a file: a dangling one is refused.
-// A write through a link replaces its target and keeps the link.
+// The path is bytes, as the system names files, whatever their encoding.
+// It is followed one name at a time, each folder checked on the descriptor
+// through which the next name is then opened, so that nothing can change
+// between the check and the use. Every folder from which the file or a link
+// is reached must belong to the user or to root and be writable by no one
+// else (a group whose only member is the user counts as no one else). A
+// sticky folder that others may write in (such as /tmp) is passed, but
+// there only a link, folder or file of the user's or of the folder's owner
+// counts (the kernel's fs.protected_symlinks and fs.protected_regular,
+// applied whether the system has them on or not). Otherwise the file is one
+// that can be neither read nor written, and no folder is made there.
+//
+// A link is followed at any level, for reading and for creating, when it
+// belongs to the user or to root, or lies in a sticky shared folder as its
+// rule allows. Beside the program (Trust::Program) the folders that its own
+// path names are as trusted as the program, whoever may change them, since
+// they could as well replace it: any link there is followed, and only a
+// sticky shared folder keeps its rule. A link never names a file or folder
+// to create: a dangling one is refused. A write through a link replaces its
+// target and keeps the link.
 //
 // Every change takes an exclusive lock (flock) on the settings file itself,
 // checks that the name still holds the locked file (another copy may have
@@ -52,10 +67,15 @@ inline constexpr std::chrono::milliseconds LockWait{3000};
 // when the wait ran out. The file is as it was unless Written.
 enum class UpdateStatus { Written, Refused, Busy };
 
+// Whose folders lead to the file: the user's (their configuration folder),
+// or those of the program it lies beside.
+enum class Trust { User, Program };
+
 // The settings file at one path. Nothing stays open between calls.
 class ProfileFile {
   public:
-    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+    explicit ProfileFile(std::string path, Trust trust = Trust::User)
+        : path_(std::move(path)), trust_(trust) {}
 
     const std::string& FileName() const { return path_; }
 
@@ -68,8 +88,15 @@ class ProfileFile {
     UpdateStatus update(const std::function<void(Profile&)>& edit,
                         std::chrono::milliseconds lockWait = LockWait);
 
+    // Creates the missing folders that the path itself names above the
+    // file, each private to the user (mode 0700, the XDG rule for a
+    // configuration folder), under the rules above. True when the file's
+    // folder exists and passes them.
+    bool makeFolder() const;
+
   private:
     std::string path_;
+    Trust trust_;
 };
 
 } // namespace inifile

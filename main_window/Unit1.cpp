@@ -334,7 +334,9 @@ void TForm1::setColor(const QColor& color) {
 void TForm1::FormCreate() {
     const auto& clock = *services::current().clock;
     hintDay_ = clock.today();
-    FormStorage1->IniFileName = settings::settingsFilePath();
+    const settings::SettingsPath& settingsFile = settings::settingsPath();
+    FormStorage1->IniFileName = settingsFile.file;
+    FormStorage1->IniBesideProgram = settingsFile.besideProgram;
     DateLancement = clock.today();
     setToolTip(services::formatHintDate(clock.now()));
     PremiereAide = true;

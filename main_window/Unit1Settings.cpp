@@ -6,6 +6,8 @@
 #include "FormStorage.h"
 #include "Services.h"
 
+#include <QFile>
+
 namespace {
 
 settings::StoredText captionOf(const QString& key, widgets::Label* label) {
@@ -13,8 +15,9 @@ settings::StoredText captionOf(const QString& key, widgets::Label* label) {
             [label](const QString& text) { label->setCaption(text); }};
 }
 
-QString refusedWriteText(const QString& path) {
-    QString text = QStringLiteral("Ne peut écrire dans %1").arg(path);
+QString refusedWriteText(const QByteArray& path) {
+    // The path is bytes; decoded here only to be shown.
+    QString text = QStringLiteral("Ne peut écrire dans %1").arg(QFile::decodeName(path));
     // As the platform's error box does: a full stop after a message that
     // ends with a character sorting after '.'.
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

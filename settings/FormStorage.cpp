@@ -7,9 +7,6 @@
 #include "SettingsPlace.h"
 #include "Text.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -17,6 +14,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <unistd.h>
 
 namespace settings {
 
@@ -225,15 +224,25 @@ QString FormStorage::screenSizeKey(const QString& name) {
     return QStringLiteral("%1(%2x%3)").arg(name).arg(size.width()).arg(size.height());
 }
 
-QString FormStorage::absolutePath() const {
-    return IniFileName.isEmpty() ? IniFileName : QFileInfo(IniFileName).absoluteFilePath();
+QByteArray FormStorage::absolutePath() const {
+    if (IniFileName.isEmpty() || IniFileName.startsWith('/'))
+        return IniFileName;
+    std::vector<char> here(PATH_MAX + 1);
+    if (!::getcwd(here.data(), here.size()))
+        return IniFileName;
+    const QByteArray folder(here.data());
+    return folder.endsWith('/') ? folder + IniFileName : folder + '/' + IniFileName;
+}
+
+inifile::ProfileFile FormStorage::profileFile() const {
+    return inifile::ProfileFile(absolutePath().toStdString(),
+                                IniBesideProgram ? inifile::Trust::Program : inifile::Trust::User);
 }
 
 void FormStorage::RestoreFormPlacement() {
     saved_ = false;
     {
-        const SettingsFile file(
-            inifile::ProfileFile(QFile::encodeName(absolutePath()).toStdString()).load(), section_);
+        const SettingsFile file(profileFile().load(), section_);
         Placement stored;
         for (const PlacementKey& key : PlacementKeys)
             if (key.readBack && (stored.*key.value).isEmpty())
@@ -334,12 +343,12 @@ QRect FormStorage::normalFrame() const {
 }
 
 SaveResult FormStorage::SaveFormPlacement() {
-    const QString path = absolutePath();
+    const QByteArray path = absolutePath();
     if (!restored_)
         return {SaveResult::NotDue, path};
     // A first save in the user's configuration folder creates that folder;
     // a failure shows as the refused write below.
-    settings::makeSettingsFolder(path);
+    settings::makeSettingsFolder(path, IniBesideProgram);
 
     // An application minimised to the taskbar is stored as show command 2.
     int showCommand = ShowNormal;
@@ -364,7 +373,7 @@ SaveResult FormStorage::SaveFormPlacement() {
 
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.
-    inifile::ProfileFile file(QFile::encodeName(path).toStdString());
+    inifile::ProfileFile file = profileFile();
     // After a lock that another process kept past the wait, the end of the
     // program does not wait for it a second time.
     const inifile::UpdateStatus status = file.update(

@@ -4,6 +4,7 @@
 // user is the window's to say.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -12,6 +13,10 @@
 #include <vector>
 
 class QWidget;
+
+namespace inifile {
+class ProfileFile;
+}
 
 namespace settings {
 
@@ -42,8 +47,9 @@ struct SaveResult {
         Busy,
     };
     Outcome outcome;
-    // The settings file, absolute.
-    QString path;
+    // The settings file, absolute, as the system names it (bytes: decoded
+    // only to be shown).
+    QByteArray path;
 
     bool failed() const { return outcome == Refused || outcome == Busy; }
 };
@@ -55,7 +61,11 @@ class FormStorage : public QObject {
     // section is named after its class ("TForm1").
     explicit FormStorage(QWidget* form, const QString& section);
 
-    QString IniFileName;
+    // The settings file's path, bytes as the system names files.
+    QByteArray IniFileName;
+    // The file lies beside the program, whose folders are trusted as the
+    // program is (inifile::Trust::Program).
+    bool IniBesideProgram = false;
     // Restored in this order, and saved in it after the placement keys.
     std::vector<StoredText> StoredTexts;
 
@@ -91,7 +101,8 @@ class FormStorage : public QObject {
     struct Placement;
 
   private:
-    QString absolutePath() const;
+    QByteArray absolutePath() const;
+    inifile::ProfileFile profileFile() const;
     void restorePlacement(const Placement& stored);
     void restoreState(const Placement& stored);
     void restoreTexts(const SettingsFile& file);

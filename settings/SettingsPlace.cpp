@@ -3,102 +3,126 @@
 // folder cannot take one.
 #include "SettingsPlace.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include "IniFile.h"
+
+#include <climits>
+#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace settings {
 
 namespace {
 
-bool absolute(const QString& path) {
-    return path.startsWith(QLatin1Char('/'));
+bool absolute(const QByteArray& path) {
+    return path.startsWith('/');
 }
 
 // $HOME, or the home folder of the user's account when it is unset.
-QString homeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
+QByteArray homeFolder() {
+    const QByteArray home = qgetenv("HOME");
     if (absolute(home))
         return home;
     if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
-        return QFile::decodeName(account->pw_dir);
+        return QByteArray(account->pw_dir);
     return {};
+}
+
+// The folder part of a path ("." for a bare name).
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// `folder` and `name` joined by one slash, with no doubled slashes.
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+    QByteArray path;
+    for (const char c : folder + '/' + name)
+        if (c != '/' || !path.endsWith('/'))
+            path += c;
+    return path;
+}
+
+// The real path of a folder: links followed, as the system names it.
+QByteArray realFolder(const QByteArray& path) {
+    std::vector<char> buffer(PATH_MAX + 1);
+    return ::realpath(path.constData(), buffer.data()) ? QByteArray(buffer.data()) : QByteArray();
+}
+
+// The running executable's path, as the system gives it.
+QByteArray executablePath() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || std::size_t(length) >= buffer.size())
+        return {};
+    return QByteArray(buffer.data(), qsizetype(length));
 }
 
 } // namespace
 
-QString chooseSettingsPath(const PlaceFacts& facts) {
+QByteArray chooseSettingsPath(const PlaceFacts& facts) {
     // An installed copy's folder is shared by every user: a file there,
     // made by root or left by an older version, is never used.
     if (!facts.installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
-    QString base = facts.xdgConfigHome;
+    QByteArray base = facts.xdgConfigHome;
     if (!absolute(base)) {
         // With no home at all there is nowhere better: an installed copy
         // keeps nothing (its refused writes are reported), another one its
         // file beside.
         if (!absolute(facts.home))
-            return facts.installed ? QString() : facts.besideExecutable;
-        base = QDir(facts.home).filePath(QStringLiteral(".config"));
+            return facts.installed ? QByteArray() : facts.besideExecutable;
+        base = joined(facts.home, ".config");
     }
-    return QDir::cleanPath(base + QStringLiteral("/zolvar/zolvar.ini"));
+    return joined(base, "zolvar/zolvar.ini");
 }
 
-QStringList systemProgramFolders() {
-    return QString::fromUtf8(ZOLVAR_SYSTEM_BINDIRS).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+QList<QByteArray> systemProgramFolders() {
+    return QByteArray(ZOLVAR_SYSTEM_BINDIRS).split(':');
 }
 
-QString iniPathBeside(const QString& executablePath) {
-    const QFileInfo info(executablePath);
-    const QString name = info.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    return info.dir().filePath(base + QStringLiteral(".ini"));
+QByteArray iniPathBeside(const QByteArray& executablePath) {
+    const qsizetype slash = executablePath.lastIndexOf('/');
+    const QByteArray name = executablePath.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray base = dot > 0 ? name.left(dot) : name;
+    return executablePath.left(slash + 1) + base + ".ini";
 }
 
-PlaceFacts placeFacts(const QString& executablePath, const QStringList& systemFolders) {
+PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
     facts.besideExecutable = iniPathBeside(executablePath);
     // Compared as real paths: /bin is /usr/bin on a merged system.
-    const QString folder = QFileInfo(QFileInfo(executablePath).absolutePath()).canonicalFilePath();
-    for (const QString& system : systemFolders)
+    const QByteArray folder = realFolder(folderOf(executablePath));
+    for (const QByteArray& system : systemFolders)
         facts.installed = facts.installed ||
-                          (!folder.isEmpty() && QFileInfo(system).canonicalFilePath() == folder);
+                          (!folder.isEmpty() && !system.isEmpty() && realFolder(system) == folder);
     struct stat info;
     // lstat: a dangling link beside the executable still counts as its file.
-    facts.fileBeside = ::lstat(QFile::encodeName(facts.besideExecutable).constData(), &info) == 0;
-    facts.folderWritable =
-        ::access(QFile::encodeName(QFileInfo(facts.besideExecutable).absolutePath()).constData(),
-                 W_OK | X_OK) == 0;
-    facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    facts.fileBeside = ::lstat(facts.besideExecutable.constData(), &info) == 0;
+    facts.folderWritable = ::access(folderOf(facts.besideExecutable).constData(), W_OK | X_OK) == 0;
+    facts.xdgConfigHome = qgetenv("XDG_CONFIG_HOME");
     facts.home = homeFolder();
     return facts;
 }
 
-QString settingsFilePath() {
-    static const QString path =
-        chooseSettingsPath(placeFacts(QCoreApplication::applicationFilePath()));
+const SettingsPath& settingsPath() {
+    static const SettingsPath path = [] {
+        const PlaceFacts facts = placeFacts(executablePath());
+        const QByteArray file = chooseSettingsPath(facts);
+        return SettingsPath{file, !file.isEmpty() && file == facts.besideExecutable};
+    }();
     return path;
 }
 
-bool makeSettingsFolder(const QString& filePath) {
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path;
-    for (const QString& part : parts) {
-        path += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(path);
-        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return QFileInfo(folder).isDir();
+bool makeSettingsFolder(const QByteArray& filePath, bool besideProgram) {
+    return inifile::ProfileFile(filePath.toStdString(),
+                                besideProgram ? inifile::Trust::Program : inifile::Trust::User)
+        .makeFolder();
 }
 
 } // namespace settings

@@ -1,21 +1,22 @@
 // Where the settings file lives: beside the executable, or in the user's
 // configuration folder for an installed copy and when the executable's
-// folder cannot take one.
+// folder cannot take one. Paths are bytes, as the system names files: a
+// name in no encoding at all is still the user's folder.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 namespace settings {
 
 // The settings file of a copy that keeps it beside itself: the executable's
 // path with its extension replaced by (or extended with) ".ini".
-QString iniPathBeside(const QString& executablePath);
+QByteArray iniPathBeside(const QByteArray& executablePath);
 
 // What the choice depends on, gathered once at start-up.
 struct PlaceFacts {
     // The executable's path with ".ini" (iniPathBeside).
-    QString besideExecutable;
+    QByteArray besideExecutable;
     // The executable lies in a system program folder: an installed copy.
     bool installed = false;
     // Something already stands at that path (a file, a link, anything).
@@ -23,8 +24,8 @@ struct PlaceFacts {
     // The user may create a file in the executable's folder.
     bool folderWritable = false;
     // $XDG_CONFIG_HOME as set (used only when absolute), and the home folder.
-    QString xdgConfigHome;
-    QString home;
+    QByteArray xdgConfigHome;
+    QByteArray home;
 };
 
 // The settings file: for an installed copy always
@@ -32,22 +33,30 @@ struct PlaceFacts {
 // or not absolute), whoever runs it; else the one beside the executable when
 // it exists or can be created, and that same configuration file otherwise.
 // Pure: no file system, no environment.
-QString chooseSettingsPath(const PlaceFacts& facts);
+QByteArray chooseSettingsPath(const PlaceFacts& facts);
 
 // The folders where an installed copy's executable lies (the package's and
 // a system-prefix install's), as the build was told.
-QStringList systemProgramFolders();
+QList<QByteArray> systemProgramFolders();
 
 // The facts for this user and this executable, read from the file system
 // and the environment.
-PlaceFacts placeFacts(const QString& executablePath,
-                      const QStringList& systemFolders = systemProgramFolders());
+PlaceFacts placeFacts(const QByteArray& executablePath,
+                      const QList<QByteArray>& systemFolders = systemProgramFolders());
 
-// The running program's settings file, decided once per process.
-QString settingsFilePath();
+// The running program's settings file, decided once per process, and
+// whether it lies beside the program (whose folders are then trusted as the
+// program is: inifile::Trust::Program).
+struct SettingsPath {
+    QByteArray file;
+    bool besideProgram = false;
+};
+const SettingsPath& settingsPath();
 
 // Creates the missing folders above the settings file, each with mode 0700
-// (the XDG rule for a configuration folder). True when the folder exists.
-bool makeSettingsFolder(const QString& filePath);
+// (the XDG rule for a configuration folder), relative to folders already
+// opened and checked as the file's are (inifile::ProfileFile::makeFolder).
+// True when the folder exists and may hold the user's file.
+bool makeSettingsFolder(const QByteArray& filePath, bool besideProgram = false);
 
 } // namespace settings

@@ -1,5 +1,6 @@
 // The settings file among other users and other copies: permissions kept
-// or respected, other users' links not followed, only regular files within
+// or respected, other users' links and folders not followed, the user's own
+// and root's links followed, only regular files within
 // the size bound used, concurrent writers serialised, a lock held elsewhere
 // waited for only so long, dead writers' leftovers removed.
 #include "IniKeys.h"
@@ -7,6 +8,9 @@
 #include "TempFolder.h"
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
@@ -21,6 +25,9 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 constexpr gid_t NoGroup = 65534;
+// Another user than the user ("nobody", or the one running the tests), for
+// the tests of what another user may do; only root can be both.
+constexpr uid_t Other = 65533;
 
 const char* const TenKeys[] = {
     "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
@@ -208,7 +215,6 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
 TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs two users: run as root";
-    constexpr uid_t Other = 65533;
     SharedFolder shared;
     const std::string sticky = shared.path() + "/tmp";
     std::filesystem::create_directory(sticky);
@@ -259,6 +265,283 @@ TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
         EXPECT_EQ(temporaries(home), std::vector<std::string>{});
         EXPECT_EQ(temporaries(sticky), std::vector<std::string>{});
     }
+}
+
+// Makes `path` a folder of `owner`'s with `mode` (and group `group`).
+void folderOf(const std::string& path, uid_t owner, mode_t mode, gid_t group = gid_t(-1)) {
+    std::filesystem::create_directories(path);
+    ASSERT_EQ(::chown(path.c_str(), owner, group == gid_t(-1) ? gid_t(owner) : group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+// The user's file at `path`, holding `text`.
+void usersFile(const std::string& path, const std::string& text) {
+    TempFolder::write(path, text);
+    ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+}
+
+// What the user's copy does with the file at `path`: 1 when it reads
+// `expected`, 0 when it reads nothing; plus 2 when its write is taken.
+int readAndWriteAsTheUser(const std::string& path, const std::string& expected,
+                          inifile::Trust trust = inifile::Trust::User) {
+    return runAs(Nobody, [&] {
+        inifile::ProfileFile file(path, trust);
+        const std::string read = file.load().text;
+        const bool written = file.update([](inifile::Profile& profile) {
+            profile.set("TForm1", "Label1_Caption", "X");
+        }) == inifile::UpdateStatus::Written;
+        return (read.empty() ? 0 : read == expected ? 1 : 50) + (written ? 2 : 0);
+    });
+}
+
+const std::string Before = "[TForm1]\r\nLabel1_Caption=Avant\r\n";
+const std::string After = "[TForm1]\r\nLabel1_Caption=X\r\n";
+
+// A's configuration folder reached through a folder that another user may
+// change: that user could swap what follows for anything, a link to any
+// file of A's included. Such a file is neither read nor written (the close
+// reports it), and no folder is made there; the user's own folders, root's,
+// and a sticky shared folder where the user made theirs, lead to it.
+TEST(SettingsFileFolders, AFolderAnotherUserMayChangeLeadsNowhere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    SharedFolder shared;
+    struct Case {
+        const char* name;
+        // Makes the folders above A's own "alice", in the given folder.
+        std::function<void(const std::string&)> make;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"the user's own folders", [](const std::string& at) { folderOf(at, Nobody, 0700); }, true},
+        {"root's folder", [](const std::string& at) { folderOf(at, 0, 0755); }, true},
+        {"a sticky shared folder of root's", [](const std::string& at) { folderOf(at, 0, 01777); },
+         true},
+        {"another user's folder", [](const std::string& at) { folderOf(at, Other, 0755); }, false},
+        {"root's folder that everyone may write in, not sticky",
+         [](const std::string& at) { folderOf(at, 0, 0777); }, false},
+        {"root's folder that another group may write in",
+         [](const std::string& at) { folderOf(at, 0, 0775, gid_t(Other)); }, false},
+        {"another user's sticky shared folder",
+         [](const std::string& at) { folderOf(at, Other, 01777); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lead = shared.path() + "/lead" + std::to_string(n++);
+        c.make(lead);
+        const std::string alice = lead + "/alice";
+        folderOf(alice + "/zolvar", Nobody, 0700);
+        folderOf(alice, Nobody, 0700);
+        const std::string path = alice + "/zolvar/zolvar.ini";
+        usersFile(path, Before);
+
+        EXPECT_EQ(readAndWriteAsTheUser(path, Before), c.usable ? 3 : 0);
+        EXPECT_EQ(TempFolder::read(path), c.usable ? After : Before);
+        const std::string fresh = alice + "/fresh/zolvar/zolvar.ini";
+        EXPECT_EQ(runAs(Nobody, [&] { return inifile::ProfileFile(fresh).makeFolder() ? 1 : 0; }),
+                  c.usable ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(alice + "/fresh"), c.usable);
+    }
+
+    // In a sticky shared folder, another user made the user's folder first.
+    const std::string sticky = shared.path() + "/sticky";
+    folderOf(sticky, 0, 01777);
+    folderOf(sticky + "/alice", Other, 0777);
+    const std::string path = sticky + "/alice/zolvar/zolvar.ini";
+    EXPECT_EQ(runAs(Nobody, [&] { return inifile::ProfileFile(path).makeFolder() ? 1 : 0; }), 0);
+    EXPECT_FALSE(std::filesystem::exists(sticky + "/alice/zolvar"));
+    folderOf(sticky + "/alice/zolvar", Nobody, 0700);
+    usersFile(path, Before);
+    EXPECT_EQ(readAndWriteAsTheUser(path, Before), 0);
+    EXPECT_EQ(TempFolder::read(path), Before);
+}
+
+// A group whose only member is the user (Debian's private group of each
+// account) gives no one else a way in: its write bit is the user's. Root is
+// the user here: its group holds no one else, "nogroup" holds other
+// accounts.
+TEST(SettingsFileFolders, AGroupOfTheUserAloneIsTheUsersOwn) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root's group";
+    SharedFolder shared;
+    for (const auto& [group, usable] : {std::pair{gid_t(0), true}, std::pair{NoGroup, false}}) {
+        SCOPED_TRACE(group);
+        const std::string folder = shared.path() + "/group" + std::to_string(group);
+        folderOf(folder, 0, 0775, group);
+        const std::string path = folder + "/zolvar.ini";
+        TempFolder::write(path, Before);
+        inifile::ProfileFile file(path);
+        EXPECT_EQ(file.load().text, usable ? Before : "");
+        EXPECT_EQ(file.update([](inifile::Profile& profile) {
+            profile.set("TForm1", "Label1_Caption", "X");
+        }) == inifile::UpdateStatus::Written,
+                  usable);
+        EXPECT_EQ(TempFolder::read(path), usable ? After : Before);
+    }
+}
+
+// B owns the folder that holds A's configuration folder: B renames A's
+// folder away and puts one of B's in its place, whose zolvar.ini is a link
+// to a file of A's; or swaps the two back and forth (renameat2's exchange)
+// while A saves. No save ever writes outside, none is taken, and A's file
+// is not changed.
+TEST(SettingsFileFolders, AFolderSwappedByAnotherUserNeverLeadsAWriteOutside) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    SharedFolder shared;
+    const std::string home = shared.path() + "/home";
+    folderOf(home, Nobody, 0700);
+    const std::string victim = home + "/victim.sh";
+    const std::string script = "#!/bin/sh\necho bonjour\n";
+    usersFile(victim, script);
+    const std::string theirs = shared.path() + "/b";
+    folderOf(theirs, Other, 0755);
+    const std::string alice = theirs + "/alice";
+    folderOf(alice + "/zolvar", Nobody, 0700);
+    folderOf(alice, Nobody, 0700);
+    const std::string path = alice + "/zolvar/zolvar.ini";
+    usersFile(path, Before);
+
+    // B's folder with its link to A's victim, beside A's.
+    ASSERT_EQ(runAs(Other,
+                    [&] {
+                        const std::string evil = theirs + "/evil";
+                        return ::mkdir(evil.c_str(), 0777) == 0 &&
+                                       ::mkdir((evil + "/zolvar").c_str(), 0777) == 0 &&
+                                       ::symlink(victim.c_str(),
+                                                 (evil + "/zolvar/zolvar.ini").c_str()) == 0
+                                   ? 0
+                                   : 1;
+                    }),
+              0);
+    const auto swap = [&] {
+        return ::renameat2(AT_FDCWD, alice.c_str(), AT_FDCWD, (theirs + "/evil").c_str(),
+                           RENAME_EXCHANGE) == 0
+                   ? 0
+                   : 1;
+    };
+
+    // No race needed: swapped before the save.
+    ASSERT_EQ(runAs(Other, swap), 0);
+    EXPECT_EQ(readAndWriteAsTheUser(path, Before), 0);
+    EXPECT_EQ(TempFolder::read(victim), script);
+    ASSERT_EQ(runAs(Other, swap), 0);
+
+    // Swapped back and forth during a dozen saves.
+    usersFile(victim, script);
+    const pid_t swapper = ::fork();
+    ASSERT_GE(swapper, 0);
+    if (swapper == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(Other)) != 0 || ::setuid(Other) != 0)
+            ::_exit(100);
+        for (;;)
+            swap();
+    }
+    int taken = 0;
+    for (int save = 0; save < 12; ++save)
+        taken += readAndWriteAsTheUser(path, Before) >= 2 ? 1 : 0;
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(TempFolder::read(victim), script);
+    const std::string real =
+        std::filesystem::is_symlink(path) ? theirs + "/evil/zolvar/zolvar.ini" : path;
+    EXPECT_EQ(TempFolder::read(real), Before);
+}
+
+// The user's own links, and root's, lead anywhere the rules allow, at any
+// level, for reading and for creating: ~/.config a link to a folder of
+// theirs (as dotfile managers make), a home reached through a link of
+// root's (/home -> var/home). Another user's link in root's folder, and a
+// link to a missing folder, lead nowhere and make nothing.
+TEST(SettingsFileLinks, TheUsersOwnLinksAndRootsAreFollowedForCreating) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    SharedFolder shared;
+    const std::string root = shared.path();
+    folderOf(root + "/var/home/alice/cfgreal", Nobody, 0700);
+    folderOf(root + "/var/home/alice", Nobody, 0700);
+    folderOf(root + "/var/home", 0, 0755);
+    ASSERT_EQ(::symlink("var/home", (root + "/home").c_str()), 0);
+    const std::string alice = root + "/var/home/alice";
+    ASSERT_EQ(runAs(Nobody,
+                    [&] {
+                        return ::symlink("cfgreal", (alice + "/.config").c_str()) == 0 &&
+                                       ::symlink("missing", (alice + "/.gone").c_str()) == 0
+                                   ? 0
+                                   : 1;
+                    }),
+              0);
+    folderOf(root + "/others", 0, 0755);
+    ASSERT_EQ(::symlink(alice.c_str(), (root + "/others/alice").c_str()), 0);
+    ASSERT_EQ(::lchown((root + "/others/alice").c_str(), Other, gid_t(Other)), 0);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string real; // empty: refused
+    };
+    const Case cases[] = {
+        {"XDG_CONFIG_HOME through the user's link", alice + "/.config/zolvar/zolvar.ini",
+         alice + "/cfgreal/zolvar/zolvar.ini"},
+        {"a home through root's link", root + "/home/alice/.config/zolvar/zolvar.ini",
+         alice + "/.config/zolvar/zolvar.ini"},
+        {"a home through another user's link", root + "/others/alice/x/zolvar.ini", ""},
+        {"the user's link to a missing folder", alice + "/.gone/zolvar/zolvar.ini", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool usable = !c.real.empty();
+        EXPECT_EQ(runAs(Nobody,
+                        [&] {
+                            inifile::ProfileFile file(c.path);
+                            return file.makeFolder() && file.update([](inifile::Profile& profile) {
+                                profile.set("TForm1", "Label1_Caption", "X");
+                            }) == inifile::UpdateStatus::Written &&
+                                           file.load().text == After
+                                       ? 1
+                                       : 0;
+                        }),
+                  usable ? 1 : 0);
+        if (usable) {
+            EXPECT_EQ(TempFolder::read(c.real), After);
+            std::filesystem::remove(c.real);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(alice + "/x"));
+    EXPECT_FALSE(std::filesystem::exists(alice + "/missing"));
+    EXPECT_TRUE(std::filesystem::is_symlink(alice + "/.config"));
+}
+
+// Beside a portable copy the folder is as trusted as the program it holds:
+// whoever may change it (here everyone: the folder is not sticky) could as
+// well replace the program. In a sticky shared folder, where others may add files but
+// not replace the program, their links are still not followed.
+TEST(SettingsFileFolders, BesideTheProgramItsFolderIsTrustedAsTheProgram) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    SharedFolder shared;
+    const std::string open = shared.path() + "/open";
+    folderOf(open, 0, 0777);
+    const std::string beside = open + "/zolvar.ini";
+    for (const inifile::Trust trust : {inifile::Trust::User, inifile::Trust::Program}) {
+        const bool program = trust == inifile::Trust::Program;
+        SCOPED_TRACE(program ? "beside the program" : "the user's folder");
+        usersFile(beside, Before);
+        EXPECT_EQ(readAndWriteAsTheUser(beside, Before, trust), program ? 3 : 0);
+        EXPECT_EQ(TempFolder::read(beside), program ? After : Before);
+    }
+
+    const std::string sticky = shared.path() + "/tmp";
+    folderOf(sticky, 0, 01777);
+    const std::string own = shared.path() + "/own.ini";
+    usersFile(own, Before);
+    const std::string link = sticky + "/zolvar.ini";
+    ASSERT_EQ(runAs(Other, [&] { return ::symlink(own.c_str(), link.c_str()); }), 0);
+    EXPECT_EQ(readAndWriteAsTheUser(link, Before, inifile::Trust::Program), 0);
+    EXPECT_EQ(TempFolder::read(own), Before);
 }
 
 // Only a regular file within the size bound is read or written: anything

@@ -36,7 +36,7 @@ class FreshMainWindow : public fakes::PlatformFixture {
     // The window as the main block creates it, reading the given file.
     void create(const QString& path) {
         form = std::make_unique<TForm1>();
-        form->FormStorage1->IniFileName = path;
+        form->FormStorage1->IniFileName = QFile::encodeName(path);
     }
     void create() { create(iniPath); }
 

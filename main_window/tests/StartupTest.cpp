@@ -21,7 +21,7 @@ class Startup : public FreshMainWindow {
 
 TEST_F(Startup, CreationPreparesButShowsAndStartsNothing) {
     create();
-    EXPECT_TRUE(form->FormStorage1->IniFileName.endsWith(QStringLiteral(".ini")));
+    EXPECT_TRUE(form->FormStorage1->IniFileName.endsWith(".ini"));
     EXPECT_EQ(DateLancement, QDate(2000, 12, 14));
     EXPECT_EQ(form->toolTip(), QStringLiteral("jeudi, 14/12/2000"));
     EXPECT_TRUE(PremiereAide && PremierLibelle && PremierTitre);

@@ -62,7 +62,7 @@ class FormStorageTest : public fakes::PlatformFixture {
         storage->OnRestorePlacement = [this] { ++restores; };
         storage->OnSavePlacement = [this] { ++saves; };
         path = folder.file("Zolvar.ini");
-        storage->IniFileName = QString::fromStdString(path);
+        storage->IniFileName = QByteArray::fromStdString(path);
     }
 
     void writeFile(const std::string& bytes) const { TempFolder::write(path, bytes); }
@@ -329,7 +329,7 @@ TEST_F(FormStorageTest, RefusedWriteIsTheResultAndWritesNothing) {
 
     EXPECT_EQ(refused.outcome, settings::SaveResult::Refused);
     EXPECT_TRUE(refused.failed());
-    EXPECT_EQ(refused.path, QString::fromStdString(path));
+    EXPECT_EQ(refused.path, QByteArray::fromStdString(path));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(saves, 0);
     EXPECT_FALSE(storage->Saved());
@@ -415,7 +415,7 @@ TEST_F(FormStorageTest, ALockHeldElsewhereIsWaitedForOnce) {
     EXPECT_EQ(atClose.outcome, settings::SaveResult::Busy);
     EXPECT_EQ(atDestruction.outcome, settings::SaveResult::Busy);
     EXPECT_TRUE(atDestruction.failed());
-    EXPECT_EQ(atDestruction.path, QString::fromStdString(path));
+    EXPECT_EQ(atDestruction.path, QByteArray::fromStdString(path));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(fileBytes(), before);
@@ -456,7 +456,7 @@ TEST_F(FormStorageTest, NormalRectangleNeverDriftsWhateverTheShowCommand) {
             QWidget window;
             window.setGeometry(120, 80, 300, 200);
             FormStorage store(&window, QStringLiteral("TForm1"));
-            store.IniFileName = QString::fromStdString(path);
+            store.IniFileName = QByteArray::fromStdString(path);
             store.RestoreFormPlacement();
             window.show();
             QApplication::processEvents();

@@ -1,6 +1,6 @@
 // The settings file's place: beside the executable or in the user's
-// configuration folder (an installed copy's always), and the folder a first
-// save creates.
+// configuration folder (an installed copy's always), named by bytes, and the
+// folder a first save creates.
 #include "SettingsPlace.h"
 
 #include "Fakes.h"
@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <grp.h>
 #include <sys/stat.h>
@@ -20,30 +22,30 @@ using settings::FormStorage;
 
 namespace {
 
-const QString Beside = QStringLiteral("/usr/bin/zolvar.ini");
+const QByteArray Beside = QByteArray("/usr/bin/zolvar.ini");
 
 struct PlaceCase {
     const char* name;
     bool installed;
     bool fileBeside;
     bool folderWritable;
-    QString xdgConfigHome;
-    QString home;
-    QString expected;
+    QByteArray xdgConfigHome;
+    QByteArray home;
+    QByteArray expected;
 };
 
 TEST(SettingsPlace, BesideTheExecutableUnlessItsFolderCannotTakeOne) {
-    const QString home = QStringLiteral("/home/ana");
-    const QString fallback = QStringLiteral("/home/ana/.config/zolvar/zolvar.ini");
+    const QByteArray home = QByteArray("/home/ana");
+    const QByteArray fallback = QByteArray("/home/ana/.config/zolvar/zolvar.ini");
     const PlaceCase cases[] = {
         {"file beside, folder writable", false, true, true, {}, home, Beside},
         // The refused-write boxes stand: a file that exists is the user's.
-        {"file beside, read-only", false, true, false, QStringLiteral("/x"), home, Beside},
-        {"no file, folder writable", false, false, true, QStringLiteral("/x"), home, Beside},
+        {"file beside, read-only", false, true, false, QByteArray("/x"), home, Beside},
+        {"no file, folder writable", false, false, true, QByteArray("/x"), home, Beside},
         {"no file, folder not writable, XDG_CONFIG_HOME set", false, false, false,
-         QStringLiteral("/tmp/conf"), home, QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
+         QByteArray("/tmp/conf"), home, QByteArray("/tmp/conf/zolvar/zolvar.ini")},
         {"no file, folder not writable, XDG_CONFIG_HOME with a trailing slash", false, false, false,
-         QStringLiteral("/tmp/conf/"), home, QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
+         QByteArray("/tmp/conf/"), home, QByteArray("/tmp/conf/zolvar/zolvar.ini")},
         {"no file, folder not writable, XDG_CONFIG_HOME unset",
          false,
          false,
@@ -52,13 +54,13 @@ TEST(SettingsPlace, BesideTheExecutableUnlessItsFolderCannotTakeOne) {
          home,
          fallback},
         {"no file, folder not writable, XDG_CONFIG_HOME relative", false, false, false,
-         QStringLiteral("conf"), home, fallback},
+         QByteArray("conf"), home, fallback},
         {"no file, folder not writable, no home", false, false, false, {}, {}, Beside},
         // An installed copy never uses its own folder, root's run included.
         {"installed, folder writable (root)", true, false, true, {}, home, fallback},
         {"installed, a file left beside", true, true, true, {}, home, fallback},
-        {"installed, XDG_CONFIG_HOME set", true, true, false, QStringLiteral("/tmp/conf"), home,
-         QStringLiteral("/tmp/conf/zolvar/zolvar.ini")},
+        {"installed, XDG_CONFIG_HOME set", true, true, false, QByteArray("/tmp/conf"), home,
+         QByteArray("/tmp/conf/zolvar/zolvar.ini")},
         {"installed, no home", true, true, true, {}, {}, {}},
     };
     for (const PlaceCase& c : cases) {
@@ -76,7 +78,7 @@ TEST(SettingsPlace, BesideTheExecutableUnlessItsFolderCannotTakeOne) {
 
 TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
     TempFolder folder;
-    const QString program = QString::fromStdString(folder.file("zolvar"));
+    const QByteArray program = QByteArray::fromStdString(folder.file("zolvar"));
     const std::string ini = folder.file("zolvar.ini");
 
     settings::PlaceFacts facts = settings::placeFacts(program);
@@ -95,19 +97,20 @@ TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
     // Installed: the executable's folder is a system program folder, also
     // when named through a link.
     EXPECT_FALSE(facts.installed);
-    EXPECT_TRUE(settings::placeFacts(program, {QString::fromStdString(folder.path())}).installed);
+    EXPECT_TRUE(
+        settings::placeFacts(program, {QByteArray::fromStdString(folder.path())}).installed);
     std::filesystem::create_directory_symlink(folder.path(), folder.file("bin"));
     EXPECT_TRUE(
-        settings::placeFacts(program, {QString::fromStdString(folder.file("bin"))}).installed);
-    EXPECT_FALSE(settings::placeFacts(program, {QStringLiteral("/usr/bin")}).installed);
+        settings::placeFacts(program, {QByteArray::fromStdString(folder.file("bin"))}).installed);
+    EXPECT_FALSE(settings::placeFacts(program, {QByteArray("/usr/bin")}).installed);
     // The package's folder and a system prefix's are among those the build
     // names.
-    EXPECT_TRUE(settings::systemProgramFolders().contains(QStringLiteral("/usr/bin")));
-    EXPECT_TRUE(settings::systemProgramFolders().contains(QStringLiteral("/usr/local/bin")));
+    EXPECT_TRUE(settings::systemProgramFolders().contains(QByteArray("/usr/bin")));
+    EXPECT_TRUE(settings::systemProgramFolders().contains(QByteArray("/usr/local/bin")));
 
     // A missing folder cannot take a file.
     EXPECT_FALSE(
-        settings::placeFacts(QString::fromStdString(folder.file("none/zolvar"))).folderWritable);
+        settings::placeFacts(QByteArray::fromStdString(folder.file("none/zolvar"))).folderWritable);
 }
 
 mode_t modeOf(const std::string& path) {
@@ -121,14 +124,14 @@ TEST(SettingsPlace, MissingFoldersAreCreatedPrivateAndExistingOnesLeftAlone) {
     ::chmod(folder.path().c_str(), 0755);
     const std::string config = folder.file("config");
     EXPECT_TRUE(
-        settings::makeSettingsFolder(QString::fromStdString(config + "/zolvar/zolvar.ini")));
+        settings::makeSettingsFolder(QByteArray::fromStdString(config + "/zolvar/zolvar.ini")));
     EXPECT_EQ(modeOf(config), 0700u);
     EXPECT_EQ(modeOf(config + "/zolvar"), 0700u);
     EXPECT_EQ(modeOf(folder.path()), 0755u);
 
     TempFolder::write(folder.file("plain"), "x");
     EXPECT_FALSE(
-        settings::makeSettingsFolder(QString::fromStdString(folder.file("plain/a/z.ini"))));
+        settings::makeSettingsFolder(QByteArray::fromStdString(folder.file("plain/a/z.ini"))));
 }
 
 class FirstSaveTest : public fakes::PlatformFixture {};
@@ -146,7 +149,7 @@ TEST_F(FirstSaveTest, TheFirstSaveCreatesTheConfigurationFolder) {
     FormStorage storage(&form, QStringLiteral("TForm1"));
     storage.StoredTexts = titleOnly(title);
     const std::string path = folder.file("config/zolvar/zolvar.ini");
-    storage.IniFileName = QString::fromStdString(path);
+    storage.IniFileName = QByteArray::fromStdString(path);
 
     storage.RestoreFormPlacement();
     EXPECT_FALSE(std::filesystem::exists(folder.file("config"))) << "nothing made by a restore";
@@ -154,6 +157,55 @@ TEST_F(FirstSaveTest, TheFirstSaveCreatesTheConfigurationFolder) {
     EXPECT_EQ(modeOf(folder.file("config/zolvar")), 0700u);
     EXPECT_NE(TempFolder::read(path).value_or("").find("Label1_Caption=Zolvar !"),
               std::string::npos);
+}
+
+// Names are bytes: a folder named in no encoding (Latin-1 "caf\xE9", a
+// program in "prog\xE9") is the user's all the same. Its settings file is
+// found, read and written where it is, and nothing is made at another name.
+TEST_F(FirstSaveTest, NamesThatAreNotUtf8AreKeptAsTheyAre) {
+    TempFolder folder;
+    const std::string programFolder = folder.file("prog\xE9");
+    std::filesystem::create_directory(programFolder);
+    const std::string beside = programFolder + "/zolvar.ini";
+    TempFolder::write(beside, "[TForm1]\r\nLabel1_Caption=A\r\n");
+    const std::string config = folder.file("caf\xE9");
+    std::filesystem::create_directories(config + "/zolvar");
+    const std::string configured = config + "/zolvar/zolvar.ini";
+    TempFolder::write(configured, "[TForm1]\r\nLabel1_Caption=B\r\n");
+
+    const char* const saved = ::getenv("XDG_CONFIG_HOME");
+    const std::string before = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    settings::PlaceFacts facts =
+        settings::placeFacts(QByteArray::fromStdString(programFolder + "/zolvar"));
+    saved ? ::setenv("XDG_CONFIG_HOME", before.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(facts.besideExecutable.toStdString(), beside);
+    EXPECT_TRUE(facts.fileBeside);
+    EXPECT_EQ(settings::chooseSettingsPath(facts).toStdString(), beside);
+    facts.installed = true;
+    EXPECT_EQ(settings::chooseSettingsPath(facts).toStdString(), configured);
+
+    for (const auto& [path, stored] : {std::pair{beside, "A"}, std::pair{configured, "B"}}) {
+        SCOPED_TRACE(stored);
+        QWidget form;
+        auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
+        FormStorage storage(&form, QStringLiteral("TForm1"));
+        storage.StoredTexts = titleOnly(title);
+        storage.IniFileName = QByteArray::fromStdString(path);
+        storage.RestoreFormPlacement();
+        EXPECT_EQ(title->text(), QString::fromLatin1(stored));
+        title->setText(QStringLiteral("Nouveau"));
+        const settings::SaveResult result = storage.SaveFormPlacement();
+        EXPECT_EQ(result.outcome, settings::SaveResult::Written);
+        EXPECT_EQ(result.path.toStdString(), path);
+        EXPECT_NE(TempFolder::read(path).value_or("").find("Label1_Caption=Nouveau"),
+                  std::string::npos);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9", "prog\xE9"}));
 }
 
 // An installed copy, run by root and then by an ordinary user ("nobody"
@@ -165,7 +217,7 @@ TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
     ::chmod(folder.path().c_str(), 0755);
     const std::string system = folder.file("bin");
     std::filesystem::create_directory(system);
-    const QString program = QString::fromStdString(system + "/zolvar");
+    const QByteArray program = QByteArray::fromStdString(system + "/zolvar");
     const std::string stale = "[TForm1]\r\nLabel1_Caption=Ancien\r\n";
     TempFolder::write(system + "/zolvar.ini", stale);
 
@@ -193,8 +245,8 @@ TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
                 ::_exit(100);
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
-            const QString path = settings::chooseSettingsPath(
-                settings::placeFacts(program, {QString::fromStdString(system)}));
+            const QByteArray path = settings::chooseSettingsPath(
+                settings::placeFacts(program, {QByteArray::fromStdString(system)}));
             if (path.toStdString() != expected)
                 ::_exit(1);
             QWidget form;

@@ -81,6 +81,65 @@ class UserSession(harness.Session):
         return os.path.join(self.home, ".config", "zolvar", "zolvar.ini")
 
 
+class ConfigHomeSession(UserSession):
+    """A program with no file beside it, in a folder the user may not write,
+    run as `uid`: its settings are in the XDG_CONFIG_HOME that
+    `prepare(session)` makes and returns, once the session's folder and the
+    user's home exist."""
+
+    def __init__(self, program, uid, prepare):
+        super().__init__(program, uid)
+        self.prepare = prepare
+
+    def _start(self):
+        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
+        os.chmod(self.folder, 0o755)
+        self.home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(self.home, mode=0o700)
+        os.makedirs(runtime, mode=0o700)
+        for path in (self.home, runtime):
+            os.chown(path, self.uid, -1)
+        self.config_home = self.prepare(self)
+        self.display = self.xserver.start_xvfb()
+        self.env = desktop_env(self.display, self.home, runtime)
+        self.env["XDG_CONFIG_HOME"] = self.config_home
+        self.xserver.start_window_manager(self.wm, self.env)
+        program_folder = os.path.join(self.folder, "bin")
+        os.makedirs(program_folder)
+        self.program = os.path.join(program_folder, "zolvar")
+        shutil.copy2(self.binary, self.program)
+        os.chmod(program_folder, 0o555)  # as a system folder: no file beside
+        self.start_app()
+
+    @property
+    def ini_path(self):
+        return os.path.join(self.config_home, "zolvar", "zolvar.ini")
+
+    def close(self, keep=False):
+        if self.folder and os.path.isdir(os.path.join(self.folder, "bin")):
+            os.chmod(os.path.join(self.folder, "bin"), 0o755)
+        super().close(keep)
+
+
+def dismiss_boxes(session):
+    """Dismisses each error box until the program ends; returns how many."""
+    boxes = 0
+    while session.running():
+        found = session.find_windows(BOX)
+        if not found:
+            time.sleep(0.2)
+            continue
+        box = found[0]
+        boxes += 1
+        assert boxes <= 4, "box after box"
+        session.activate(box)
+        session.key("Return")
+        wait_until(lambda: box not in session.find_windows(BOX) or not session.running(),
+                   what="the box to close")
+    return boxes
+
+
 def keys_in_order(text):
     lines = [line for line in text.splitlines() if line.strip()]
     assert lines[0] == "[TForm1]", lines
@@ -232,20 +291,7 @@ def run_with_system_file(program, uid):
             session.key("alt+q")
             # The refused write is reported (at the close, and again when the
             # window is destroyed unsaved); each box is dismissed.
-            boxes = 0
-            while session.running():
-                found = session.find_windows(BOX)
-                if not found:
-                    time.sleep(0.2)
-                    continue
-                box = found[0]
-                boxes += 1
-                assert boxes <= 4, "box after box"
-                session.activate(box)
-                session.key("Return")
-                wait_until(
-                    lambda: box not in session.find_windows(BOX) or not session.running(),
-                    what="the box to close")
+            boxes = dismiss_boxes(session)
             assert boxes >= 1, "no refused write reported"
             print(f"file beside, read-only: {boxes} refused-write boxes")
             assert session.wait_exit() == 0

@@ -1,0 +1,61 @@
+"""A second user who owns the folder that holds the user's configuration
+folder (XDG_CONFIG_HOME=/shared/b/alice): while the user's program runs,
+that user renames the user's folder away and puts one of theirs in its
+place, whose zolvar.ini is a link to a file of the user's. The close reports
+the settings as not writable and the user's file is left as it was. Needs
+root (CI runs as root): only root can make two users' files."""
+
+import os
+import subprocess
+
+import pytest
+
+from check_package import MAIN, NOBODY, ConfigHomeSession, dismiss_boxes
+
+OTHER = 65533
+SCRIPT = "#!/bin/sh\necho bonjour\n"
+
+
+def as_other(*argv):
+    subprocess.run(["setpriv", f"--reuid={OTHER}", f"--regid={OTHER}", "--clear-groups",
+                    "--", *argv], check=True, timeout=30)
+
+
+def in_a_folder_of_another_user(session):
+    """The user's victim file at home, and their configuration folder inside
+    a folder of the other user's, with a settings file."""
+    session.victim = os.path.join(session.home, "victim.sh")
+    with open(session.victim, "w") as f:
+        f.write(SCRIPT)
+    os.chown(session.victim, session.uid, -1)
+    session.theirs = os.path.join(session.folder, "b")
+    os.makedirs(session.theirs)
+    os.chown(session.theirs, OTHER, OTHER)
+    config_home = os.path.join(session.theirs, "alice")
+    os.makedirs(os.path.join(config_home, "zolvar"), mode=0o700)
+    with open(os.path.join(config_home, "zolvar", "zolvar.ini"), "w", newline="") as f:
+        f.write("[TForm1]\r\nLabel1_Caption=Zolvar !\r\n")
+    for path in (config_home, os.path.join(config_home, "zolvar"),
+                 os.path.join(config_home, "zolvar", "zolvar.ini")):
+        os.chown(path, session.uid, session.uid)
+    return config_home
+
+
+def test_a_folder_swapped_by_another_user_leads_no_write_outside(zolvar):
+    if os.geteuid() != 0:
+        pytest.skip("needs two users: run as root")
+    with ConfigHomeSession(zolvar, NOBODY, in_a_folder_of_another_user) as session:
+        main = session.window(MAIN)
+        session.wait_above(main)
+        alice = session.config_home
+        as_other("mv", alice, alice + ".old")
+        as_other("mkdir", "-p", os.path.join(alice, "zolvar"))
+        as_other("ln", "-s", session.victim, os.path.join(alice, "zolvar", "zolvar.ini"))
+        session.activate(main)
+        session.key("alt+q")
+        assert dismiss_boxes(session) >= 1, "no refused write reported"
+        assert session.wait_exit() == 0
+        with open(session.victim) as f:
+            assert f.read() == SCRIPT
+        with open(os.path.join(alice + ".old", "zolvar", "zolvar.ini"), newline="") as f:
+            assert f.read() == "[TForm1]\r\nLabel1_Caption=Zolvar !\r\n"
