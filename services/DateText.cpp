@@ -5,21 +5,37 @@
 
 namespace services {
 
-QChar dateSeparator() {
-    // The first character of the short format that is no letter of a
-    // pattern: "/" for "dd/MM/yyyy", "." for "dd.MM.yy", "-" for ISO.
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+namespace {
+// A mark every part of a date's way can hold: the field's mask (where "_"
+// is the blank and ";" ends the mask), the settings file (Windows-1252)
+// and the calendar's one-byte separator.
+bool holdableSeparator(QChar c) {
+    const char16_t u = c.unicode();
+    return u > 0x20 && u < 0x7f && !c.isLetterOrNumber() && u != u'_' && u != u';' && u != u'\\';
+}
+} // namespace
+
+QChar dateSeparator(const QLocale& locale) {
+    // Letters of the pattern, quotes, blanks and format marks (the U+200F
+    // around the "/" of Arabic formats) are no separator.
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
     for (QChar c : format) {
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace())
-            return c;
+        if (c.isLetter() || c == QLatin1Char('\'') || c.isSpace() ||
+            c.category() == QChar::Other_Format)
+            continue;
+        return holdableSeparator(c) ? c : QLatin1Char('/');
     }
     return QLatin1Char('/');
 }
 
+QChar dateSeparator() {
+    return dateSeparator(QLocale());
+}
+
 namespace {
+// The separator as the calendar's one byte: always ASCII.
 char separatorByte() {
-    const QChar sep = dateSeparator();
-    return sep.unicode() < 128 ? char(sep.unicode()) : '/';
+    return char(dateSeparator().unicode());
 }
 } // namespace
 

@@ -5,12 +5,19 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
 namespace services {
 
-// The locale's date separator ("/" in French).
+// The separator of a date field for `locale`: the first mark of its short
+// date format ("/" in French, "." in German, "-" in Dutch), skipping the
+// invisible direction marks of Arabic formats. Only a visible ASCII mark
+// that the mask, the parsing and the settings file can all hold is taken;
+// any other, or a format with none, gives "/".
+QChar dateSeparator(const QLocale& locale);
+// The separator for the default locale, the one every field uses.
 QChar dateSeparator();
 
 // "dd/mm/yyyy" with the locale's separator.

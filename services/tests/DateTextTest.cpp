@@ -30,3 +30,60 @@ TEST(DateText, MonthFirstLocaleStillWritesDayFirst) {
 TEST(DateText, LowersOnlyAsciiLetters) {
     EXPECT_EQ(lowerAsciiLetters(QStringLiteral("ÉTÉ Jeudi")), QStringLiteral("ÉtÉ jeudi"));
 }
+
+// Locales whose short date is not digits and one plain separator: year
+// first, blanks and trailing dots, quoted words, right-to-left marks. The
+// separator is read from the locale given, whatever the default one.
+TEST(DateText, EachLocaleGivesItsVisibleSeparator) {
+    struct Case {
+        const char* locale;
+        const char* format; // Qt's short format, for the reader
+        char separator;
+    };
+    const Case cases[] = {
+        {"fr_FR", "dd/MM/yyyy", '/'},
+        {"en_US", "M/d/yy", '/'},
+        {"de_DE", "dd.MM.yy", '.'},
+        {"nl_NL", "dd-MM-yyyy", '-'},
+        {"tr_TR", "d.MM.yyyy", '.'},
+        {"he_IL", "d.M.yyyy", '.'},
+        {"hu_HU", "yyyy. MM. dd.", '.'},
+        {"ko_KR", "yy. M. d.", '.'},
+        {"ja_JP", "yyyy/MM/dd", '/'},
+        {"zh_CN", "yyyy/M/d", '/'},
+        {"fa_IR", "yyyy/M/d", '/'},
+        {"sv_SE", "yyyy-MM-dd", '-'},
+        {"bg_BG", "d.MM.yy 'г'.", '.'},
+        {"ar_EG", "d\u200f/M\u200f/yyyy", '/'},
+        {"ar_SA", "d\u200f/M\u200f/yyyy", '/'},
+        {"C", "d MMM yyyy", '/'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(locale.dateFormat(QLocale::ShortFormat), QString::fromUtf8(c.format));
+        EXPECT_EQ(dateSeparator(locale), QLatin1Char(c.separator));
+    }
+}
+
+// Every locale Qt knows, and so every name LANG or LC_ALL can give: the
+// separator is one visible ASCII mark, and a date written with it, in Latin
+// digits, reads back as the same date.
+TEST(DateText, EveryLocaleReadsTheDatesItWrites) {
+    const QDate day(2026, 12, 16);
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
+        SCOPED_TRACE(locale.name().toStdString());
+        const QChar sep = dateSeparator(locale);
+        EXPECT_TRUE(sep.unicode() > 0x20 && sep.unicode() < 0x7f && !sep.isLetterOrNumber() &&
+                    sep != QLatin1Char('_'))
+            << int(sep.unicode());
+        QLocale::setDefault(locale);
+        const QString text = formatShortDate(day);
+        EXPECT_EQ(text,
+                  QStringLiteral("16") + sep + QStringLiteral("12") + sep + QStringLiteral("2026"));
+        EXPECT_TRUE(dateTextValid(text));
+        EXPECT_EQ(parseDateText(text), day);
+    }
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}

@@ -2,6 +2,7 @@
 // the characters a stored text can hold.
 #include "FormStorage.h"
 #include "Cp1252.h"
+#include "DateText.h"
 #include "Fakes.h"
 #include "IniKeys.h"
 #include "LockHolder.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
 #include <chrono>
 #include <fcntl.h>
@@ -205,6 +207,39 @@ TEST_F(FormStorageTest, RestoresTheStoredTexts) {
         EXPECT_EQ(label->text(), c.label);
         EXPECT_EQ(title->text(), c.title);
     }
+}
+
+TEST_F(FormStorageTest, TargetDateKeepsTheFieldsSeparatorInEveryLocale) {
+    struct Case {
+        const char* locale;
+        std::string stored;
+        const char* shown; // and saved
+    };
+    const Case cases[] = {
+        {"ar_EG", "15/01/2027", "15/01/2027"},
+        {"fa_IR", "15/01/2027", "15/01/2027"},
+        {"de_DE", "15/01/2027", "15.01.2027"},
+        {"hu_HU", "15/01/2027", "15.01.2027"},
+        {"nl_NL", "15.01.2027", "15-01-2027"},
+        // Saved under another locale, or by a version that wrote a mark
+        // Windows-1252 cannot hold as "?": the same date.
+        {"fr_FR", "15-01-2027", "15/01/2027"},
+        {"fr_FR", "15?01?2027", "15/01/2027"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale + (" " + c.stored));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        // A field made under the locale, as the window makes its fields.
+        delete date;
+        date = new widgets::MaskEdit(&form);
+        writeFile("[TForm1]\r\nMsqDepart_Text=" + c.stored + "\r\n");
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(date->Text(), QString::fromLatin1(c.shown));
+        EXPECT_TRUE(services::dateTextValid(date->Text()));
+        EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
+        EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "MsqDepart_Text", "?"), c.shown);
+    }
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
 TEST_F(FormStorageTest, RestoresThePlaceButNeverTheSize) {
