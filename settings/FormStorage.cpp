@@ -135,7 +135,7 @@ int wordAt(const QStringList& words, int index, int fallback) {
     return ok ? value : fallback;
 }
 
-QString fourNumbers(int a, int b, int c, int d) {
+QString fourNumbers(qint64 a, qint64 b, qint64 c, qint64 d) {
     return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
 }
 
@@ -202,6 +202,16 @@ class FrameWatcher : public QObject {
     QWidget* form_;
     bool done_ = false;
 };
+
+// A stored place farther than this from the origin is off every screen (X11
+// places windows with 16-bit coordinates), and brought this near it stays
+// off them: the rule that brings it back then works on rectangles whose
+// edges all fit an int, whatever the file holds.
+constexpr int FarthestPlace = 1 << 24;
+
+int nearEnough(int coordinate) {
+    return std::clamp(coordinate, -FarthestPlace, FarthestPlace);
+}
 
 // Windows draws the main window's single border one pixel wide; the
 // maximised position puts that border just outside the screen.
@@ -274,15 +284,15 @@ void FormStorage::restorePlacement(const Placement& stored) {
     int top = frame.top();
     if (!stored.normPos.isEmpty()) {
         const QStringList words = placementWords(stored.normPos);
-        left = wordAt(words, 0, frame.left());
-        top = wordAt(words, 1, frame.top());
+        left = nearEnough(wordAt(words, 0, frame.left()));
+        top = nearEnough(wordAt(words, 1, frame.top()));
     }
 
     if (stored.minMaxPos.isEmpty() && stored.normPos.isEmpty())
         return;
     // The stored right and bottom are not used: the window keeps its size,
     // only its place comes from the file.
-    const int right = left + frame.width();
+    const qint64 right = qint64(left) + frame.width();
     if (right <= left)
         return;
     flags_ = flags;
@@ -363,8 +373,9 @@ SaveResult FormStorage::SaveFormPlacement() {
     placement.showCmd = QString::number(showCommand);
     placement.minMaxPos =
         fourNumbers(minPosition_.x(), minPosition_.y(), maxPosition_.x(), maxPosition_.y());
-    placement.normPos = fourNumbers(normal.left(), normal.top(), normal.left() + normal.width(),
-                                    normal.top() + normal.height());
+    placement.normPos =
+        fourNumbers(normal.left(), normal.top(), qint64(normal.left()) + normal.width(),
+                    qint64(normal.top()) + normal.height());
     placement.visible = destroying_ ? QStringLiteral("1") : QStringLiteral("0");
 
     std::vector<std::pair<QString, QString>> texts;

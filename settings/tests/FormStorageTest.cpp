@@ -288,6 +288,48 @@ TEST_F(FormStorageTest, PositionOffEveryScreenComesBackOntoThePrimaryOne) {
     EXPECT_EQ(form.pos(), QPoint(0, 0));
 }
 
+TEST_F(FormStorageTest, PlacesAsFarAsAnIntGoesComeBackLikeAnyFarPlace) {
+    // Each extreme place, and where a place merely off the screens in the
+    // same direction comes back to.
+    const std::pair<std::string, std::string> cases[] = {
+        {"2147483647,10", "100000,10"},
+        {"10,2147483647", "10,100000"},
+        {"-2147483648,10", "-100000,10"},
+        {"10,-2147483648", "10,-100000"},
+        {"2147483647,2147483647,2147483647,2147483647", "100000,100000"},
+        {"-2147483648,-2147483648,-2147483648,-2147483648", "-100000,-100000"},
+        {"2147483647,-2147483648,-2147483648,2147483647", "100000,-100000"},
+        {"-2147483648,2147483647", "-100000,100000"},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& [extreme, far] : cases) {
+        SCOPED_TRACE(extreme);
+        writeFile("[TForm1]\r\nNormPos=" + far + "\r\n");
+        form.setGeometry(120, 80, 300, 200);
+        storage->RestoreFormPlacement();
+        const QPoint expected = form.pos();
+        writeFile("[TForm1]\r\nNormPos=" + extreme + "\r\n");
+        form.setGeometry(120, 80, 300, 200);
+        storage->RestoreFormPlacement();
+        EXPECT_EQ(form.pos(), expected);
+        EXPECT_TRUE(area.contains(form.frameGeometry()));
+    }
+
+    // Every placement key at the ends of an int: the window comes back on
+    // the screen, and the save writes what is kept as read and the place
+    // the window now has.
+    writeFile("[TForm1]\r\nFlags=-2147483648\r\nShowCmd=2147483647\r\n"
+              "MinMaxPos=-2147483648,2147483647,2147483647,-2147483648\r\n"
+              "NormPos=2147483647,2147483647,-2147483648,-2147483648\r\n");
+    storage->RestoreFormPlacement();
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
+    const inifile::IniFile file(path);
+    EXPECT_EQ(file.ReadString("TForm1", "Flags", "?"), "-2147483648");
+    EXPECT_EQ(file.ReadString("TForm1", "MinMaxPos", "?"), "-2147483648,2147483647,-1,-1");
+    EXPECT_EQ(file.ReadString("TForm1", "NormPos", "?"), normPos());
+}
+
 TEST_F(FormStorageTest, FlagsAndMinimisedPositionAreWrittenBackAsRead) {
     writeFile("[TForm1]\r\nFlags=0x2\r\nMinMaxPos=3,4,5,6\r\n");
     storage->RestoreFormPlacement();
