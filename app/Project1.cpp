@@ -1,5 +1,6 @@
 // The program's main block: creates the windows in order and runs the loop.
 #include "Display.h"
+#include "Fonts.h"
 #include "FormStorage.h"
 #include "Icon.h"
 #include "ResourcePaths.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     const QByteArray sessionManager = SessionClient::takeOverFromQt();
     QApplication app(argc, argv);
     endLoopsOnSignals(&app);
+    // Message boxes and the fields' menus in the windows' face, not in
+    // whatever fontconfig calls sans-serif.
+    QApplication::setFont(widgets::applicationFont(QApplication::font()));
     // The last window hidden is not the end: only FormClose ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -95,6 +95,15 @@ QFont classicFont(int pixelHeight, bool bold, const QFont& face) {
     return font;
 }
 
+QFont applicationFont(const QFont& platformFont) {
+    QFont font = classicFace();
+    if (platformFont.pixelSize() > 0)
+        font.setPixelSize(platformFont.pixelSize());
+    else
+        font.setPointSizeF(platformFont.pointSizeF());
+    return font;
+}
+
 bool textFits(const QFont& font, const DesignText& design) {
     if (design.anyDate)
         return dateFits(font, design);

@@ -18,6 +18,12 @@ namespace widgets {
 QFont classicFace();
 QFont classicFont(int pixelHeight, bool bold = false, const QFont& face = classicFace());
 
+// The default font of Qt's own boxes, menus and tooltips: the windows' face
+// at the size of the platform's default font. fontconfig's "sans-serif"
+// may be no sans-serif at all: with only the Liberation fonts, it is
+// Liberation Mono.
+QFont applicationFont(const QFont& platformFont);
+
 // One text of the layout and the room its control leaves it. A room's width
 // or height of 0 is no limit (a banner that scrolls its text through).
 struct DesignText {

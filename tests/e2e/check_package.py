@@ -5,8 +5,10 @@ appstreamcli and lintian, unpacked with dpkg-deb -x
 into a temporary root, and its usr/bin/zolvar run as an ordinary user with a
 temporary HOME under Xvfb and openbox: the settings go to
 $HOME/.config/zolvar/zolvar.ini, with no error box, and come back at the next
-start; a settings file beside the program that the user may not write is
-still the one used. Then the portable archive keeps its settings beside the
+start; with only the fonts of the package's dependencies (where
+fontconfig's sans-serif is Liberation Mono) a message box and a menu are
+drawn in a proportional face; a settings file beside the program that the
+user may not write is still the one used. Then the portable archive keeps its settings beside the
 program.
 
 Run it as `python3 check_package.py path/to/build-folder`. As root (CI) the
@@ -269,6 +271,105 @@ def run_installed(program, uid):
         assert "Label1_Caption=Mon paquet" in text and "NormPos=300,200," in text, text
 
 
+def dependency_font_folders(deb):
+    """The folders of the fonts that the package's dependencies install: on
+    a system that has only those, the only fonts there are (fontconfig's
+    own need of some font is met by fonts-liberation2)."""
+    folders = set()
+    depends = run(["dpkg-deb", "--field", deb, "Depends"])
+    for package in sorted(names(depends)):
+        listed = subprocess.run(["dpkg", "-L", package], capture_output=True, text=True,
+                                timeout=60)
+        for path in listed.stdout.splitlines():
+            if path.endswith((".ttf", ".otf", ".ttc", ".pfb")):
+                folders.add(os.path.dirname(path))
+    assert folders, f"no fonts among the dependencies: {depends}"
+    return sorted(folders)
+
+
+class DependencyFontsSession(UserSession):
+    """An installed copy that sees only the fonts of the package's
+    dependencies, through a private fontconfig configuration (the system's
+    rules, without its other folders)."""
+
+    def __init__(self, program, uid, font_folders):
+        super().__init__(program, uid)
+        self.font_folders = font_folders
+
+    def start_app(self):
+        conf = os.path.join(self.folder, "fonts.conf")
+        cache = os.path.join(self.folder, "fontcache")
+        os.makedirs(cache, exist_ok=True)
+        os.chown(cache, self.uid, -1)
+        with open(conf, "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?>\n'
+                    '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>'
+                    + "".join(f"<dir>{folder}</dir>" for folder in self.font_folders)
+                    + f"<cachedir>{cache}</cachedir>"
+                    '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>\n')
+        self.env["FONTCONFIG_FILE"] = conf
+        return super().start_app()
+
+
+def faces_drawn(pid):
+    """The font files the process has mapped, each with whether fontconfig
+    calls it monospace: the faces it has drawn or measured texts with."""
+    with open(f"/proc/{pid}/maps", encoding="utf-8", errors="replace") as f:
+        files = {line.split(None, 5)[5].strip() for line in f if len(line.split(None, 5)) == 6}
+    faces = {}
+    for path in sorted(files):
+        if path.endswith((".ttf", ".otf", ".ttc", ".pfb")):
+            spacing = run(["fc-scan", "--format", "%{spacing}", path]).strip()
+            faces[os.path.basename(path)] = spacing == "100"  # FC_MONO
+    return faces
+
+
+def check_proportional(session, what, shot):
+    """Every face the program has drawn with, up to `what`, is proportional;
+    the screenshot stays beside the evidence."""
+    faces = faces_drawn(session.app.pid)
+    assert faces, f"no face mapped after {what}"
+    mono = sorted(face for face, monospace in faces.items() if monospace)
+    assert not mono, f"{what} drawn in a monospace face: {mono} (screenshot {shot})"
+    print(f"{what}: drawn in {', '.join(sorted(faces))}")
+
+
+def run_with_dependency_fonts(program, uid, font_folders):
+    """With only the dependencies' fonts, fontconfig's sans-serif is Liberation
+    Mono: Qt's own message box and menus must not be drawn in it."""
+    with DependencyFontsSession(program, uid, font_folders) as session:
+        monospace = subprocess.run(["fc-match", "--format", "%{spacing}", "sans-serif"],
+                                   capture_output=True, text=True, timeout=60,
+                                   env=session.env).stdout.strip() == "100"
+        print(f"fc-match sans-serif with the dependencies' fonts only: "
+              f"{'monospace' if monospace else 'proportional'}")
+        main = session.window(MAIN)
+        session.wait_above(main)
+        session.activate(main)
+        # The box of an invalid date, at the close.
+        session.type("99999999")
+        session.key("alt+q")
+        box = session.window(BOX)
+        shot = session.screenshot(os.path.join(session.folder, "box.png"), box, frame=True)
+        check_proportional(session, "the message box", shot)
+        session.activate(box)
+        session.key("Return")
+        session.wait_gone(BOX)
+        # The keyboard menu, a Qt menu of the main window.
+        before = set(session.tool(["xdotool", "search", "--onlyvisible", "--pid",
+                                   str(session.app.pid), "--name", ""], check=False).split())
+        session.activate(main)
+        session.key("shift+F10")
+        menu = wait_until(
+            lambda: set(session.tool(["xdotool", "search", "--onlyvisible", "--pid",
+                                      str(session.app.pid), "--name", ""],
+                                     check=False).split()) - before,
+            what="the keyboard menu")
+        shot = session.screenshot(os.path.join(session.folder, "menu.png"),
+                                  int(next(iter(menu))))
+        check_proportional(session, "the keyboard menu", shot)
+
+
 def run_with_system_file(program, uid):
     """A settings file beside the installed program, not the user's to write:
     it is the one read, and a close reports the refused write as before."""
@@ -349,6 +450,8 @@ def main():
         check_contents(root)
         check_lintian(deb)
         run_installed(os.path.join(root, "usr", "bin", "zolvar"), uid)
+        run_with_dependency_fonts(os.path.join(root, "usr", "bin", "zolvar"), uid,
+                                  dependency_font_folders(deb))
         run_with_system_file(os.path.join(root, "usr", "bin", "zolvar"), uid)
         run_portable(archive, work, uid)
         ok = True
