@@ -5,8 +5,27 @@
 #include "DateText.h"
 
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace widgets {
+
+namespace {
+
+// Digits of any script, typed, pasted or set, become Latin digits (the
+// mask takes any decimal digit): the date texts, their parsing and the
+// settings file know only those.
+class LatinDigits : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (QChar& c : input)
+            if (c.isDigit() && c.unicode() > 0x7f)
+                c = QChar(u'0' + c.digitValue());
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     installAccessibleFactory();
@@ -15,6 +34,7 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     QString mask = QStringLiteral("99") + QLatin1Char('\\') + sep + QStringLiteral("99") +
                    QLatin1Char('\\') + sep + QStringLiteral("9999;_");
     setInputMask(mask);
+    setValidator(new LatinDigits(this));
     setMaxLength(10);
     lastText_ = displayText();
     revertText_ = lastText_;

@@ -1,5 +1,6 @@
 // A date field: a ten-character text "dd/mm/yyyy" whose digit positions show
-// "_" until filled, the separators fixed. OnChange runs once for every real
+// "_" until filled, the separators fixed; digits of any script, typed or
+// set, stand as Latin digits. OnChange runs once for every real
 // change of the text, typed or set by the program; OnKeyPress sees Enter
 // first and may consume it. Esc brings back the text the field had when it
 // got the focus or when the program last set it. Without the focus its caret
