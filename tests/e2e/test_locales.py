@@ -1,9 +1,9 @@
-"""The program under a locale whose short date is not digits and one plain
+"""The program under locales whose short date is not plain digits and one
 separator: Arabic of Egypt, whose format sets right-to-left marks beside its
-"/" (Qt reads the locale's name from LC_ALL; glibc needs no Arabic locale).
-The stored date is shown and valid at start, a date typed in Latin digits is
-valid, the window closes, and the settings file holds the date as
-Windows-1252 can: "/" between day, month and year."""
+"/", and others (Qt reads the locale's name from LC_ALL; glibc needs no such
+locale). The stored date is valid at start, a date typed in Latin digits is
+valid, the window closes, and the settings file holds the date with the
+field's separator, which Windows-1252 holds."""
 
 import pytest
 
@@ -13,19 +13,30 @@ MAIN = "Zolvar !"
 BOX = "Zolvar"
 
 
-class ArabicLocale(harness.Session):
-    def start_app(self):
-        self.env["LC_ALL"] = "ar_EG.UTF-8"
-        return super().start_app()
+# Locales whose short date differs from French: right-to-left marks (Arabic),
+# year first (Persian, Japanese, Hungarian's "2026. 12. 16."), dots (Hebrew,
+# German); and the separator the fields and the file use.
+LOCALES = [("ar_EG.UTF-8", "/"), ("fa_IR.UTF-8", "/"), ("he_IL.UTF-8", "."),
+           ("hu_HU.UTF-8", "."), ("ja_JP.UTF-8", "/"), ("de_DE.UTF-8", ".")]
+
+
+@pytest.fixture(params=LOCALES, ids=[name for name, _ in LOCALES])
+def locale(request):
+    return request.param
 
 
 @pytest.fixture
-def session_class():
-    return ArabicLocale
+def session_class(locale):
+    class InLocale(harness.Session):
+        def start_app(self):
+            self.env["LC_ALL"] = locale[0]
+            return super().start_app()
+    return InLocale
 
 
 @pytest.mark.ini("[TForm1]\nMsqDepart_Text=15/01/2027\n")
-def test_arabic_locale_takes_typed_dates_and_closes(session):
+def test_typed_dates_are_valid_and_the_window_closes(session, locale):
+    sep = locale[1].encode()
     main = session.window(MAIN)
     # On top only after a refresh that found both dates valid: no box.
     session.wait_above(main)
@@ -37,4 +48,4 @@ def test_arabic_locale_takes_typed_dates_and_closes(session):
     assert session.wait_exit() == 0
     assert not session.find_windows(BOX)
     raw = open(session.ini_path, "rb").read()
-    assert b"\r\nMsqDepart_Text=16/12/2026\r\n" in raw, raw
+    assert b"\r\nMsqDepart_Text=16" + sep + b"12" + sep + b"2026\r\n" in raw, raw
