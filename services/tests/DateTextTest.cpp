@@ -82,8 +82,7 @@ TEST(DateText, EveryLocaleReadsTheDatesItWrites) {
         const QString text = formatShortDate(day);
         EXPECT_EQ(text,
                   QStringLiteral("16") + sep + QStringLiteral("12") + sep + QStringLiteral("2026"));
-        EXPECT_TRUE(dateTextValid(text));
-        EXPECT_EQ(parseDateText(text), day);
+        EXPECT_EQ(readDateText(text), calendarDate(day));
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }

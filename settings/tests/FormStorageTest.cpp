@@ -235,7 +235,7 @@ TEST_F(FormStorageTest, TargetDateKeepsTheFieldsSeparatorInEveryLocale) {
         writeFile("[TForm1]\r\nMsqDepart_Text=" + c.stored + "\r\n");
         storage->RestoreFormPlacement();
         EXPECT_EQ(date->Text(), QString::fromLatin1(c.shown));
-        EXPECT_TRUE(services::dateTextValid(date->Text()));
+        EXPECT_EQ(date->date(), (Quantiem::Date{2027, 1, 15}));
         EXPECT_EQ(storage->SaveFormPlacement().outcome, settings::SaveResult::Written);
         EXPECT_EQ(inifile::IniFile(path).ReadString("TForm1", "MsqDepart_Text", "?"), c.shown);
     }

@@ -8,9 +8,7 @@ field's separator, which Windows-1252 holds."""
 import pytest
 
 import harness
-
-MAIN = "Zolvar !"
-BOX = "Zolvar"
+from program import BOX, MAIN
 
 
 # Locales whose short date differs from French: right-to-left marks (Arabic),

@@ -22,10 +22,10 @@ TEST(MaskEdit, EveryLocaleTakesTypedDatesThatAreValid) {
         // Typed digits fill the day, the month and the year, in that order.
         QTest::keyClicks(&field, QStringLiteral("16122026"));
         EXPECT_EQ(field.Text(), services::formatShortDate(day));
-        EXPECT_EQ(services::parseDateText(field.Text()), day);
+        EXPECT_EQ(field.date(), services::calendarDate(day));
         // A text the program writes is shown as it is.
         field.setDateText(services::formatShortDate(QDate(2001, 4, 1)));
-        EXPECT_TRUE(services::dateTextValid(field.Text())) << field.Text().toStdString();
+        EXPECT_EQ(field.date(), (Quantiem::Date{2001, 4, 1})) << field.Text().toStdString();
     }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
@@ -43,6 +43,6 @@ TEST(MaskEdit, DigitsOfEveryScriptBecomeLatin) {
     EXPECT_EQ(field.Text(), QStringLiteral("16/12/2026"));
     field.setDateText(QStringLiteral("०१/०४/२००१")); // Devanagari
     EXPECT_EQ(field.Text(), QStringLiteral("01/04/2001"));
-    EXPECT_TRUE(services::dateTextValid(field.Text()));
+    EXPECT_EQ(field.date(), (Quantiem::Date{2001, 4, 1}));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
