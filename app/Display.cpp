@@ -2,24 +2,16 @@
 // session's Wayland compositor, else a French message that names the failure.
 #include "Display.h"
 
+#include "X11.h"
+
 #include <QDir>
 #include <QLibraryInfo>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-// Connecting is the only sure test: the server may be gone, refuse the
-// user's credentials or sit on another host.
-bool x11Reachable(const QByteArray& display) {
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reachable;
-}
 
 // The compositor's socket: WAYLAND_DISPLAY itself when it is a path, else
 // that name in XDG_RUNTIME_DIR, as the Wayland client library finds it.
@@ -61,11 +53,11 @@ std::string chooseDisplay() {
     // Qt's own choice, made by the user, is left to Qt.
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return {};
-    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray xDisplay = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
     // Always-on-top and window placement need X11: where both are offered,
     // X11 it is.
-    if (!x11.isEmpty() && x11Reachable(x11)) {
+    if (!xDisplay.isEmpty() && x11::reachable(xDisplay.constData())) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return {};
     }
@@ -76,8 +68,8 @@ std::string chooseDisplay() {
         qputenv("QT_QPA_PLATFORM", "wayland");
         return {};
     }
-    if (!x11.isEmpty())
-        return unavailable("impossible de joindre l'affichage " + x11.toStdString());
+    if (!xDisplay.isEmpty())
+        return unavailable("impossible de joindre l'affichage " + xDisplay.toStdString());
     if (!wayland.isEmpty())
         return unavailable("impossible de joindre l'affichage Wayland " + wayland.toStdString());
     return unavailable("la variable DISPLAY n'est pas définie");

@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "SessionClient.h"
 #include "Unit1.h"
+#include "X11.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     QApplication::setFont(widgets::applicationFont(QApplication::font()));
     // The last window hidden is not the end: only FormClose ends the loop.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The keys go where the window manager says the user is (xfwm4).
+    x11::keepFocusWithActiveWindow();
 
     // Qt's own texts (context menus of the fields, standard buttons) in French.
     QTranslator qtTranslator;

@@ -149,17 +149,17 @@ bool SessionClient::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SessionClient::publishClientId() {
-    if (!widgets::x11Connection() || !form_->testAttribute(Qt::WA_WState_Created))
+    if (!x11::connection() || !form_->testAttribute(Qt::WA_WState_Created))
         return;
-    const std::vector<xcb_atom_t> atoms = widgets::x11Atoms({"WM_CLIENT_LEADER", "SM_CLIENT_ID"});
+    const std::vector<xcb_atom_t> atoms = x11::atoms({"WM_CLIENT_LEADER", "SM_CLIENT_ID"});
     const std::optional<std::vector<uint32_t>> leader =
-        widgets::x11Values32(xcb_window_t(form_->winId()), atoms[0], XCB_ATOM_WINDOW, 1);
+        x11::values32(xcb_window_t(form_->winId()), atoms[0], XCB_ATOM_WINDOW, 1);
     if (!leader || leader->front() == XCB_WINDOW_NONE || atoms[1] == XCB_ATOM_NONE)
         return;
     const QByteArray id = clientId_.toLatin1();
-    widgets::setX11Property(leader->front(), atoms[1], XCB_ATOM_STRING, 8, uint32_t(id.size()),
-                            id.constData());
-    xcb_flush(widgets::x11Connection());
+    x11::setProperty(leader->front(), atoms[1], XCB_ATOM_STRING, 8, uint32_t(id.size()),
+                     id.constData());
+    xcb_flush(x11::connection());
     form_->removeEventFilter(this);
 }
 

@@ -1,15 +1,14 @@
 // The real services: the system clock, the bell, Qt's message boxes, the topmost switch.
 #include "Services.h"
 
+#include "X11.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 #include <random>
-#include <xcb/xcb.h>
 
 namespace services {
 namespace {
@@ -38,37 +37,11 @@ class QtMessageBoxes final : public MessageBoxes {
 // whatever _NET_WM_STATE asks later; its own layer request (the older GNOME
 // hints) brings the window back to the normal layer. Others ignore it.
 void askNormalLayer(QWindow* handle) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    static const xcb_atom_t layer = [connection] {
-        const char name[] = "_WIN_LAYER";
-        xcb_atom_t atom = XCB_ATOM_NONE;
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name),
-                nullptr)) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-        return atom;
-    }();
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (layer == XCB_ATOM_NONE || !screen)
+    if (!x11::connection())
         return;
     constexpr uint32_t kNormalLayer = 4;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = xcb_window_t(handle->winId());
-    message.type = layer;
-    message.data.data32[0] = kNormalLayer;
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    x11::sendToWindowManager(xcb_window_t(handle->winId()), x11::atom("_WIN_LAYER"),
+                             {kNormalLayer});
 }
 
 class WindowManagerTopmost final : public TopmostSwitch {

@@ -165,7 +165,7 @@ namespace {
 void clearNativeNames(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (handle && handle->handle())
-        clearX11WindowNames(xcb_window_t(handle->winId()));
+        x11::clearWindowNames(xcb_window_t(handle->winId()));
 }
 
 // Gives each native window that Qt makes for the window the empty names,

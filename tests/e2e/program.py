@@ -9,10 +9,12 @@ LABEL_BOX = "Saisie du libellé date"
 TITLE_BOX = "Saisie du titre de la fenêtre"
 
 # Spots of the main window's client area: the mascot until its first hop,
-# 32 seconds in; the help button; the date label (Label3).
+# 32 seconds in; the help button; the date label (Label3); the window's bare
+# background.
 MASCOT_CENTRE = (331 + 11, 50 + 16)
 HELP_BUTTON = (335 + 8, 6 + 6)
 LABEL3_SPOT = (13 + 30, 63 + 8)
+BACKGROUND_SPOT = (230, 12)
 
 # Every key of the settings file, in the order a save writes them.
 KEYS = ["Flags", "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos", "NormPos(1024x768)",

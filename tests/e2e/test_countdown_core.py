@@ -1,12 +1,13 @@
 """The countdown core on a real desktop: the main window, the topmost rule
 around typing and Enter (seen in the pixels, under an active xterm), the
-invalid-date box, and closing."""
+keys back after a window under it closes, the invalid-date box, and
+closing."""
 
 import os
 import subprocess
 
 from dialog_flow import start
-from program import BOX
+from program import BACKGROUND_SPOT, BOX, HELP
 from waiting import wait_until
 from xserver import die_with_parent, end_process
 
@@ -101,3 +102,35 @@ def test_topmost_shows_over_an_active_xterm(session):
     session.close_window(main)
     assert session.wait_exit() == 0
 
+
+
+def test_a_click_gives_the_keys_back_after_a_window_under_it_closes(session):
+    """The main window on top, the pointer on it: an xterm under it is
+    activated, then closed. xfwm4 then names the main window active but
+    leaves the focus on its own window, and takes a click or an activation
+    as done already: the window must hold the keys after a click (F1 opens
+    the help)."""
+    main = start(session)
+    left, top, _, _ = session.frame_rect(main)
+    xterm = subprocess.Popen(
+        ["xterm", "-title", "dessous", "-geometry", f"40x10+{left + 20}+{top + 20}"],
+        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=die_with_parent)
+    try:
+        under = session.window("dessous")
+        session.activate(main)
+        session.tool(["xdotool", "mousemove", "--window", str(main), "200", "100"])
+        session.activate(under)
+        assert session.is_above(main)
+        session.close_window(under)
+        session.wait_gone("dessous")
+    finally:
+        end_process(xterm)
+    session.click(main, *BACKGROUND_SPOT)
+    session.wait_focus(main, timeout=10)
+    session.key("F1")
+    session.window(HELP)
+    session.key("Escape")
+    session.wait_gone(HELP)
+    session.close_window(main)
+    assert session.wait_exit() == 0

@@ -4,12 +4,10 @@ on top; double-clicks on the date label and on the background edit the label
 and the title, shown as typed and kept in the settings file."""
 
 from dialog_flow import close_and_back_on_top, keep_screenshot, open_close_move_reopen, start
-from program import HELP, HELP_BUTTON, LABEL3_SPOT, LABEL_BOX, MASCOT_CENTRE, TITLE_BOX, VEVAR
+from program import (BACKGROUND_SPOT, HELP, HELP_BUTTON, LABEL3_SPOT, LABEL_BOX, MASCOT_CENTRE,
+                     TITLE_BOX, VEVAR)
 from waiting import HarnessError, wait_until
 from xqueries import exact_title
-
-# A spot of the window's bare background.
-BACKGROUND_SPOT = (230, 12)
 
 
 def title_pattern(title):
