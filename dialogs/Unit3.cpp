@@ -267,7 +267,8 @@ QMargins frameOf(QWidget* window, const QWidget* mainWindow) {
 class RecentreOnceFramed final : public QObject {
   public:
     RecentreOnceFramed(QWidget* window, const QWidget* mainWindow, QMargins assumed)
-        : QObject(window), window_(window), main_(mainWindow), assumed_(assumed) {
+        : QObject(window), window_(window), main_(mainWindow), assumed_(assumed),
+          size_(window->size()) {
         window->installEventFilter(this);
         if (QWindow* handle = window->windowHandle())
             handle->installEventFilter(this);
@@ -284,7 +285,12 @@ class RecentreOnceFramed final : public QObject {
             exposed_ = true;
         const bool check = event->type() == QEvent::Expose || event->type() == QEvent::Move ||
                            event->type() == QEvent::WindowActivate;
-        if (!check || !exposed_ || !main_)
+        // An enlarged window's frame is not its own (fluxbox draws a
+        // maximised one without its title bar), nor is its place.
+        const bool ownSize =
+            !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+            window_->size() == size_;
+        if (!check || !exposed_ || !main_ || !ownSize)
             return false;
         if (const std::optional<QMargins> frame = widgets::titleBarFrame(window_);
             frame && *frame != assumed_)
@@ -296,6 +302,7 @@ class RecentreOnceFramed final : public QObject {
     QWidget* window_;
     QPointer<const QWidget> main_;
     QMargins assumed_;
+    QSize size_;
     bool exposed_ = false;
 };
 

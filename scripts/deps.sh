@@ -46,8 +46,8 @@ ZOLVAR_TEST_PACKAGES=(
     clang-format
     # The window-manager matrix of the end-to-end tests (tests/e2e), each
     # manager on its own Xvfb: xfwm4 reads its settings over D-Bus (xfconf),
-    # KWin draws its title bars with Breeze.
-    xfwm4 xfconf metacity kwin-x11 kwin-style-breeze
+    # KWin draws its title bars with Breeze; fluxbox for the dialogs alone.
+    xfwm4 xfconf metacity kwin-x11 kwin-style-breeze fluxbox
     # An xterm that the topmost check puts over the main window and activates.
     xterm
     # The screen-reader end-to-end test reads the tree over AT-SPI from the

@@ -140,7 +140,7 @@ class TitleBarOnly final : public QObject {
                 window_->move(window_->pos() + (*client_ - window_->geometry().topLeft()));
             client_.reset();
             if (!(window_->windowState() & kEnlarged))
-                place_ = framePlace();
+                place_ = window_->geometry().topLeft();
             break;
         case QEvent::Hide:
             if (window_->windowState() & kEnlarged)
@@ -183,13 +183,13 @@ class TitleBarOnly final : public QObject {
   private:
     bool fixedSize() const { return window_->minimumSize() == window_->maximumSize(); }
 
-    // The place and frame of the window at its own size, when it is hidden
-    // (a window manager may move it while it maximises it).
+    // The place of the window at its own size, when it is hidden (a window
+    // manager may move it while it maximises it).
     void remember() {
         if (window_->windowState() & kEnlarged ||
             (fixedSize() && window_->size() != window_->minimumSize()))
             return;
-        place_ = framePlace();
+        place_ = window_->geometry().topLeft();
     }
 
     // Back to the window's own size, and to its last place if asked.
@@ -197,24 +197,15 @@ class TitleBarOnly final : public QObject {
         window_->setWindowState(window_->windowState() & ~kEnlarged);
         if (fixedSize())
             window_->resize(window_->minimumSize());
-        if (toPlace && place_) {
-            // Qt moves the frame it knows of, which may not be the real one.
-            const QPoint known = window_->geometry().topLeft() - window_->pos();
-            window_->move(
-                *place_ +
-                QPoint(frame_ ? frame_->left() : known.x(), frame_ ? frame_->top() : known.y()) -
-                known);
-        }
-    }
-
-    // Where the window's frame stands, by the window manager's frame.
-    QPoint framePlace() const {
-        if (!frame_)
-            return window_->pos();
-        return window_->geometry().topLeft() - QPoint(frame_->left(), frame_->top());
+        // Qt moves the frame it knows of, which may not be the real one
+        // (fluxbox draws a maximised window without its title bar): the
+        // client area goes back where it stood, whatever the frame.
+        if (toPlace && place_)
+            window_->move(window_->pos() + (*place_ - window_->geometry().topLeft()));
     }
 
     QWidget* window_;
+    // Where the window's client area stands at its own size.
     std::optional<QPoint> place_;
     std::optional<QMargins> frame_;
     // Where the window's client area stood when it was last hidden.

@@ -90,6 +90,10 @@ WINDOW_MANAGERS = {
     "icewm": (["icewm"], ["_NET_CLIENT_LIST"]),
     "fluxbox": (["fluxbox"], ["_NET_CLIENT_LIST"]),
 }
+# Files a window manager reads from the session's home: fluxbox's default
+# style sets a wallpaper with fbsetbg, which fails on Xvfb and says so in an
+# xmessage window that takes the focus at any moment.
+WM_HOME_FILES = {"fluxbox": {".fluxbox/overlay": "background: none\n"}}
 # Those that need a D-Bus session bus of their own (KWin starts in seconds
 # without one, and waits on services that never come with an empty one).
 WM_NEEDS_BUS = {"xfwm4"}
@@ -142,6 +146,11 @@ class XServer:
         names the display, and waits until it manages the screen."""
         argv, ready = WINDOW_MANAGERS[name]
         env = dict(env)
+        for path, text in WM_HOME_FILES.get(name, {}).items():
+            path = os.path.join(env["HOME"], path)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
         if name in WM_NEEDS_BUS:
             bus = subprocess.Popen(
                 ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
