@@ -56,6 +56,10 @@ ZOLVAR_TEST_PACKAGES=(
     # The fonts end-to-end test asks fontconfig's tools what its private
     # configuration shows.
     fontconfig
+    # The faces GNOME and Plasma desktops bring, which the font and
+    # screen-reader tests measure texts with (tests/support/FontFaces.h);
+    # Noto Sans then becomes fontconfig's sans-serif, as on those desktops.
+    fonts-noto-core fonts-cantarell
     # What a blind user hears (tests/e2e/test_orca_speech.py): Orca itself,
     # speaking through speech-dispatcher and espeak-ng (into ALSA's null
     # device, which libasound2-data defines; python3-speechd comes with

@@ -13,14 +13,16 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusFrame>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
+#include <QTextLayout>
 #include <QValidator>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace widgets {
@@ -255,23 +257,29 @@ class LineEditAccessible : public QAccessibleWidget,
                          int* end) const override {
         return QAccessibleTextInterface::textAtOffset(caretIfAsked(offset), type, start, end);
     }
-    // Measured from the caret's rectangle, which Qt places for the field's
-    // margins and scrolling.
     QRect characterRect(int offset) const override {
-        const QLineEdit* edit = lineEdit();
-        const QString shown = edit->displayText();
-        if (offset < 0 || offset >= shown.size())
+        const Places places = characterPlaces();
+        if (offset < 0 || offset >= places.count())
             return {};
-        const QFontMetrics metrics(edit->font());
-        const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const int x = caret.x() + metrics.horizontalAdvance(shown.left(offset)) -
-                      metrics.horizontalAdvance(shown.left(edit->cursorPosition()));
-        QRect rect(x, caret.y(), metrics.horizontalAdvance(shown.at(offset)), metrics.height());
-        rect.moveTo(edit->mapToGlobal(rect.topLeft()));
+        QRect rect(places.left(offset), places.top, places.width(offset), places.height);
+        rect.moveTo(lineEdit()->mapToGlobal(rect.topLeft()));
         return rect;
     }
+    // The character whose rectangle holds the point (not the nearest caret
+    // place, which is the next character's over a character's right half);
+    // -1 off the text.
     int offsetAtPoint(const QPoint& point) const override {
-        return lineEdit()->cursorPositionAt(lineEdit()->mapFromGlobal(point));
+        const Places places = characterPlaces();
+        const QPoint local = lineEdit()->mapFromGlobal(point);
+        const bool onLine = (local.y() >= places.top && local.y() < places.top + places.height) ||
+                            (local.y() >= 0 && local.y() < lineEdit()->height());
+        if (!onLine)
+            return -1;
+        for (int offset = 0; offset < places.count(); ++offset)
+            if (local.x() >= places.left(offset) &&
+                local.x() < places.left(offset) + places.width(offset))
+                return offset;
+        return -1;
     }
     void scrollToSubstring(int start, int end) override {
         lineEdit()->setCursorPosition(end);
@@ -291,6 +299,20 @@ class LineEditAccessible : public QAccessibleWidget,
     }
 
   private:
+    // Where the field draws its characters, in its own coordinates: the
+    // caret places, whole pixels, from before the first character to after
+    // the last. characterRect and offsetAtPoint both read them, so that a
+    // character's rectangle always leads back to that character.
+    struct Places {
+        std::vector<int> edges;
+        int top = 0;
+        int height = 0;
+        int count() const { return int(edges.size()) - 1; }
+        int left(int offset) const { return std::min(edges[offset], edges[offset + 1]); }
+        int width(int offset) const { return std::abs(edges[offset + 1] - edges[offset]); }
+    };
+    Places characterPlaces() const;
+
     QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
     // -2 names the caret.
     int caretIfAsked(int offset) const { return offset == -2 ? cursorPosition() : offset; }
@@ -304,6 +326,36 @@ class LineEditAccessible : public QAccessibleWidget,
         lineEdit()->setText(next);
     }
 };
+
+// Qt's caret rectangle starts this many pixels left of the caret's line.
+constexpr int kCaretRectLead = 5;
+
+// The field's text laid out as the field lays it out (its font, its
+// direction, one line), placed by the caret, which Qt places for the
+// field's frame, margins, alignment and scrolling: each character's edges
+// as drawn, in any face and at any scale, where sums of rounded advances
+// drift from the drawn text by a pixel a character.
+LineEditAccessible::Places LineEditAccessible::characterPlaces() const {
+    const QLineEdit* edit = lineEdit();
+    const QString shown = edit->displayText();
+    QTextLayout layout(shown, edit->font());
+    QTextOption option = layout.textOption();
+    option.setTextDirection(edit->layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int origin = caret.x() + kCaretRectLead - qRound(line.cursorToX(edit->cursorPosition()));
+    Places places;
+    places.top = caret.y();
+    places.height = qCeil(line.height());
+    places.edges.reserve(size_t(shown.size()) + 1);
+    for (int position = 0; position <= shown.size(); ++position)
+        places.edges.push_back(origin + qRound(line.cursorToX(position)));
+    return places;
+}
 
 // The news of a status panel: the text its notification carries, and
 // whether it waits for the panel's window to be active for the first time

@@ -188,9 +188,7 @@ TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
 
 INSTANTIATE_TEST_SUITE_P(EachFace, FontFit, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<Face>& info) {
-                             QString name = QString::fromUtf8(info.param.family);
-                             name.remove(QLatin1Char(' '));
-                             return name.toStdString();
+                             return fonts::caseName(info.param);
                          });
 
 // The layout's own face keeps the layout's heights; a wider one is made

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <ostream>
+#include <string>
 
 namespace fonts {
 
@@ -30,12 +31,30 @@ inline constexpr Face kDejaVuSansMono{"DejaVu Sans Mono", "fonts-dejavu-core",
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"};
 
-inline constexpr Face kFaces[] = {kLiberationSans, kDejaVuSans, kDejaVuSansMono};
+// What GNOME and Plasma desktops bring, fontconfig's first sans-serif once
+// installed.
+inline constexpr Face kNotoSans{"Noto Sans", "fonts-noto-core",
+                                "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+                                "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"};
+// GNOME's own interface face until GNOME 48.
+inline constexpr Face kCantarell{"Cantarell", "fonts-cantarell",
+                                 "/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf",
+                                 "/usr/share/fonts/opentype/cantarell/Cantarell-Bold.otf"};
+
+// The sans-serif faces of the desktops Zolvar runs on.
+inline constexpr Face kDesktopFaces[] = {kLiberationSans, kDejaVuSans, kNotoSans, kCantarell};
+// Those and the widest fallback.
+inline constexpr Face kFaces[] = {kLiberationSans, kDejaVuSans, kNotoSans, kCantarell,
+                                  kDejaVuSansMono};
 
 void PrintTo(const Face& face, std::ostream* out);
+// The family without its blanks, for a test case's name: "NotoSans".
+std::string caseName(const Face& face);
 
-// Whether the face's files are installed; a missing one fails the test with
-// the face and the package to install.
+// Whether the face's files are installed, or fontconfig already offers the
+// family under that very name (from another folder, or a private
+// configuration's); a missing face fails the test with the face and the
+// package to install.
 bool expectInstalled(const Face& face);
 
 // The face loaded from its files, so that nothing else can stand in for it.

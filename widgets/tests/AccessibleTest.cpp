@@ -6,16 +6,26 @@
 #include "Accessible.h"
 #include "AnalogClock.h"
 #include "Fakes.h"
+#include "FontFaces.h"
 #include "MaskEdit.h"
+#include "ScaleFactor.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <QWidget>
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -89,18 +99,145 @@ TEST_F(Accessible, DateFieldsAndLineEditsAreReadInFull) {
     // An unfilled date reads as shown, its blanks included.
     date->setDateText(QString());
     expectReadInFull(date, QStringLiteral("__/__/____"));
-
-    // Characters are placed side by side, left to right, on the field.
-    date->setDateText(QStringLiteral("15/06/2030"));
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(date)->textInterface();
-    const QRect first = text->characterRect(0);
-    const QRect second = text->characterRect(1);
-    EXPECT_GT(first.width(), 0);
-    EXPECT_EQ(second.left(), first.left() + first.width());
-    EXPECT_TRUE(date->rect().translated(date->mapToGlobal(QPoint(0, 0))).contains(first.center()));
-    EXPECT_EQ(text->offsetAtPoint(QPoint(second.left() + 1, second.center().y())), 1);
-    EXPECT_TRUE(text->characterRect(10).isNull());
 }
+
+// Where each character is, for Orca's mouse review and a braille display's
+// cursor routing: every pixel of a character's rectangle leads back to that
+// character, the rectangles stand side by side, and each is where the field
+// draws its character, in each face a desktop brings and at each usual
+// scale factor.
+struct PlacesCase {
+    fonts::Face face;
+    double factor;
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* out) {
+    *out << c.face.family << " at " << c.factor;
+}
+
+class CharacterPlaces : public Accessible, public ::testing::WithParamInterface<PlacesCase> {};
+
+QRect localRect(const QWidget* field, QAccessibleTextInterface* text, int offset) {
+    return text->characterRect(offset).translated(-field->mapToGlobal(QPoint(0, 0)));
+}
+
+// Where the field draws a character, in its coordinates, [left, right): the
+// columns its highlight covers when it alone is selected. (A glyph's own
+// ink may reach past its place, and is clipped there once a neighbour is
+// selected.)
+std::tuple<double, double, double> drawnColumns(QLineEdit* field, int offset) {
+    const int cursor = field->cursorPosition();
+    field->setSelection(offset, 1);
+    const QImage selected = field->grab().toImage();
+    field->deselect();
+    field->setCursorPosition(cursor);
+    const QPalette& palette = field->palette();
+    const QRgb highlights[] = {palette.color(QPalette::Active, QPalette::Highlight).rgb(),
+                               palette.color(QPalette::Inactive, QPalette::Highlight).rgb()};
+    int first = selected.width(), last = -1;
+    for (int y = 0; y < selected.height(); ++y)
+        for (int x = 0; x < selected.width(); ++x)
+            if (std::find(std::begin(highlights), std::end(highlights), selected.pixel(x, y)) !=
+                std::end(highlights)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const double ratio = selected.devicePixelRatio();
+    return {first / ratio, (last + 1) / ratio, ratio};
+}
+
+// Each character of the field's text as the field shows it now.
+void expectPlaces(QLineEdit* field) {
+    field->grab(); // lays the text out and scrolls it, as painting does
+    const QString shown = field->displayText();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(field)->textInterface();
+    const QPoint origin = field->mapToGlobal(QPoint(0, 0));
+    for (int offset = 0; offset < shown.size(); ++offset) {
+        SCOPED_TRACE(QStringLiteral("character %1 of \"%2\"").arg(offset).arg(shown).toStdString());
+        const QRect rect = localRect(field, text, offset);
+        ASSERT_GT(rect.width(), 0);
+        ASSERT_GT(rect.height(), 0);
+        if (offset > 0) {
+            EXPECT_EQ(rect.left(), localRect(field, text, offset - 1).right() + 1);
+        }
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            for (const int y : {rect.top(), rect.center().y(), rect.bottom()})
+                ASSERT_EQ(text->offsetAtPoint(origin + QPoint(x, y)), offset) << x << "," << y;
+        // Those in sight are where they are drawn: to a logical pixel, the
+        // rectangles' unit, and a device pixel, the drawing's.
+        if (rect.left() < 0 || rect.right() >= field->width())
+            continue;
+        const auto [left, right, ratio] = drawnColumns(field, offset);
+        ASSERT_LT(left, right) << "not drawn";
+        const double slack = 1.0 + 1.0 / ratio;
+        EXPECT_NEAR(left, rect.left(), slack);
+        EXPECT_NEAR(right, rect.right() + 1, slack);
+    }
+    // Off the text, no character.
+    const QRect firstRect = localRect(field, text, 0);
+    const QRect lastRect = localRect(field, text, int(shown.size()) - 1);
+    if (firstRect.left() > 0) {
+        EXPECT_EQ(
+            text->offsetAtPoint(origin + QPoint(firstRect.left() - 1, firstRect.center().y())), -1);
+    }
+    if (lastRect.right() + 1 < field->width()) {
+        EXPECT_EQ(text->offsetAtPoint(origin + QPoint(lastRect.right() + 1, lastRect.center().y())),
+                  -1);
+    }
+    EXPECT_TRUE(text->characterRect(int(shown.size())).isNull());
+}
+
+TEST_P(CharacterPlaces, EachCharactersRectangleIsWhereItIsDrawnAndLeadsBackToIt) {
+    if (!scaling::runsAt(GetParam().factor))
+        return;
+    const QFont face = fonts::loadFace(GetParam().face);
+    QWidget window;
+    auto* date = new MaskEdit(&window);
+    auto* plain = new QLineEdit(&window);
+    date->setGeometry(10, 10, 160, 24);
+    plain->setGeometry(10, 40, 60, 24);
+    window.resize(180, 80);
+    window.show();
+
+    for (const int pixels : {11, 13})
+        for (const bool bold : {false, true}) {
+            SCOPED_TRACE(std::to_string(pixels) + (bold ? " px bold" : " px"));
+            QFont font = face;
+            font.setPixelSize(pixels);
+            font.setBold(bold);
+            ASSERT_EQ(QFontInfo(font).family(), QString::fromUtf8(GetParam().face.family));
+            date->setFont(font);
+            for (const char* shown : {"15/06/2030", "01/04/2001", ""}) {
+                date->setDateText(QString::fromLatin1(shown));
+                expectPlaces(date);
+            }
+        }
+
+    // A text wider than its field, scrolled to show its end: the rectangles
+    // follow it.
+    QFont font = face;
+    font.setPixelSize(13);
+    plain->setFont(font);
+    plain->setText(QStringLiteral("Date prévue pour la Retraite"));
+    plain->end(false);
+    expectPlaces(plain);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(plain)->textInterface();
+    EXPECT_LT(localRect(plain, text, 0).left(), 0) << "not scrolled";
+}
+
+std::vector<PlacesCase> desktopCases() {
+    std::vector<PlacesCase> cases;
+    for (const fonts::Face& face : fonts::kDesktopFaces)
+        for (const double factor : scaling::kDesktopFactors)
+            cases.push_back({face, factor});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFaceAndScale, CharacterPlaces, ::testing::ValuesIn(desktopCases()),
+                         [](const ::testing::TestParamInfo<PlacesCase>& info) {
+                             return fonts::caseName(info.param.face) + "_" +
+                                    scaling::caseName(info.param.factor);
+                         });
 
 TEST_F(Accessible, EditsThroughTheInterfaceKeepTheFieldsRules) {
     QLineEdit edit(QStringLiteral("abc"));
