@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -19,9 +20,16 @@ namespace {
 // does not fit is shown at it all the same.
 constexpr int kSmallestHeight = 8;
 
-// The edge of a glyph may stand this far over its room: less than half a
-// pixel shows as a fainter edge pixel, not as a cut.
+// The edge of a glyph may stand this far over its room, in the screen's
+// pixels: less than half a pixel shows as a fainter edge pixel, not as a
+// cut.
 constexpr qreal kTolerance = 0.5;
+
+// kTolerance in the layout's pixels: at a scale factor of 2 half a layout
+// pixel is a whole screen pixel, a cut row of ink.
+qreal tolerance() {
+    return kTolerance / (qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
 
 // A line edit keeps this many pixels free on each side of its text, and
 // one more beside the cursor (QLineEdit's own margins).
@@ -116,6 +124,7 @@ bool textFits(const QFont& font, const DesignText& design) {
     // Lines stand one line spacing apart, the block centred in the room.
     const qreal block = metrics.height() + metrics.lineSpacing() * qreal(lines.size() - 1);
     const qreal top = (height - block) / 2;
+    const qreal slack = tolerance();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         const qreal advance = metrics.horizontalAdvance(line);
@@ -127,12 +136,12 @@ bool textFits(const QFont& font, const DesignText& design) {
             return false;
         if (width > 0 && design.centred) {
             const qreal left = (width - advance) / 2;
-            if (left + ink.left() < -kTolerance || left + ink.right() > width + kTolerance)
+            if (left + ink.left() < -slack || left + ink.right() > width + slack)
                 return false;
         }
         if (height > 0) {
             const qreal baseline = top + metrics.ascent() + metrics.lineSpacing() * qreal(i);
-            if (baseline + ink.top() < -kTolerance || baseline + ink.bottom() > height + kTolerance)
+            if (baseline + ink.top() < -slack || baseline + ink.bottom() > height + slack)
                 return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "Aide.h"
 #include "FontFaces.h"
 #include "MainWindowFixture.h"
+#include "ScaleFactor.h"
 #include "Unit3.h"
 #include "Vevar.h"
 
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -24,12 +27,16 @@ using fonts::loadFace;
 
 // How many pixels of the text's ink, drawn as its control draws it (centred
 // vertically, from the left or centred), fall outside its room: the glyphs
-// rendered, not measured.
-int inkOutside(const QFont& font, const DesignText& text) {
+// rendered, not measured. Ink may stand `sideMargin` pixels beside the
+// room: a line edit's text has that margin on each side within its frame.
+int inkOutside(const QFont& font, const DesignText& text, int sideMargin = 0) {
     constexpr int pad = 24;
     const QSize room(text.room.width() > 0 ? text.room.width() : 2000,
                      text.room.height() > 0 ? text.room.height() : 200);
-    QImage image(room + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
+    // Drawn at the scale factor the test runs at, as the windows are.
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    QImage image((room + QSize(2 * pad, 2 * pad)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
@@ -41,13 +48,15 @@ int inkOutside(const QFont& font, const DesignText& text) {
         painter.drawText(QRect(QPoint(pad, pad), room),
                          align | Qt::TextDontClip | Qt::TextShowMnemonic, text.text);
     }
-    const QRect inside(QPoint(pad, pad), room);
+    // The room in the image's pixels: [left, right) and [top, bottom).
+    const QRectF inside(QPointF(pad - sideMargin, pad) * ratio,
+                        QSizeF(room + QSize(2 * sideMargin, 0)) * ratio);
     int outside = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const bool limited =
-                (text.room.width() > 0 && (x < inside.left() || x > inside.right())) ||
-                (text.room.height() > 0 && (y < inside.top() || y > inside.bottom()));
+                (text.room.width() > 0 && (x < inside.left() || x >= inside.right())) ||
+                (text.room.height() > 0 && (y < inside.top() || y >= inside.bottom()));
             // Less than half a pixel's cover is an edge's shading, not a cut.
             if (limited && qAlpha(image.pixel(x, y)) > 127)
                 ++outside;
@@ -55,10 +64,14 @@ int inkOutside(const QFont& font, const DesignText& text) {
     return outside;
 }
 
-#define EXPECT_INSIDE(font, ...)                                                                   \
+#define EXPECT_INSIDE(font, ...) EXPECT_INSIDE_BY(0, font, __VA_ARGS__)
+// A line edit's text: a glyph's overhang (the underscore's, at a scale
+// factor of 2) falls into its two-pixel margin.
+#define EXPECT_INSIDE_FIELD(font, ...) EXPECT_INSIDE_BY(2, font, __VA_ARGS__)
+#define EXPECT_INSIDE_BY(margin, font, ...)                                                        \
     do {                                                                                           \
         const DesignText design_{__VA_ARGS__};                                                     \
-        EXPECT_EQ(inkOutside(font, design_), 0)                                                    \
+        EXPECT_EQ(inkOutside(font, design_, margin), 0)                                            \
             << '"' << design_.text.toStdString() << "\" in " << design_.room.width() << "x"        \
             << design_.room.height() << " at " << QFontInfo(font).pixelSize() << " px "            \
             << QFontInfo(font).family().toStdString();                                             \
@@ -81,19 +94,42 @@ void expectWholeInField(QLineEdit* field, const QString& text) {
         << field->font().pixelSize() << " px " << QFontInfo(field->font()).family().toStdString();
 }
 
-class FontFit : public MainWindowFixture, public ::testing::WithParamInterface<Face> {
+// A face loaded from its files, the one asked for and no stand-in.
+QFont loadedFace(const Face& face) {
+    QFont loaded = loadFace(face);
+    EXPECT_EQ(QFontInfo(widgets::classicFont(13, false, loaded)).family(),
+              QString::fromUtf8(face.family))
+        << "the face did not load";
+    return loaded;
+}
+
+// Each face at each desktop scale factor (a test at another factor than
+// its program's is run again alone at that factor; `atScale` is false in
+// the program that ran it).
+struct FitCase {
+    Face face;
+    double factor;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.face.family << " at " << c.factor;
+}
+
+class FontFit : public MainWindowFixture, public ::testing::WithParamInterface<FitCase> {
   protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        face = loadFace(GetParam());
-        QFont sized = widgets::classicFont(13, false, face);
-        ASSERT_EQ(QFontInfo(sized).family(), QString::fromUtf8(GetParam().family))
-            << "the face did not load";
+        atScale = scaling::runsAt(GetParam().factor);
+        if (atScale)
+            face = loadedFace(GetParam().face);
     }
+    bool atScale = false;
     QFont face;
 };
 
 TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
+    if (!atScale)
+        return;
     form->fitFonts(face);
     for (const char* caption : {"Nous sommes le", "Autre date : "}) {
         form->Label2->setCaption(QString::fromUtf8(caption));
@@ -106,7 +142,8 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
     for (widgets::MaskEdit* field : {form->MsqDate, form->MsqDepart})
         for (const QString& date : widgets::dateFieldTexts()) {
             expectWholeInField(field, date);
-            EXPECT_INSIDE(field->font(), date, widgets::textRoom(field), field->font().bold());
+            EXPECT_INSIDE_FIELD(field->font(), date, widgets::textRoom(field),
+                                field->font().bold());
         }
     EXPECT_TRUE(form->MsqDepart->font().bold());
     EXPECT_EQ(form->MsqDepart->font().pixelSize(), form->font().pixelSize());
@@ -124,7 +161,10 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
 // A date field's texts measured as one design text decide as the eleven
 // texts measured one by one, at every height and around every width where
 // the answer turns.
-TEST_P(FontFit, AnyDateDecidesAsEveryDateText) {
+class AnyDate : public MainWindowFixture, public ::testing::WithParamInterface<Face> {};
+
+TEST_P(AnyDate, DecidesAsEveryDateText) {
+    const QFont face = loadedFace(GetParam());
     for (const bool bold : {false, true})
         for (int pixels = 8; pixels <= 24; ++pixels) {
             const QFont font = widgets::classicFont(pixels, false, face);
@@ -142,6 +182,8 @@ TEST_P(FontFit, AnyDateDecidesAsEveryDateText) {
 }
 
 TEST_P(FontFit, VevarTextsFitTheirBoxes) {
+    if (!atScale)
+        return;
     TForm4 vevar(form.get());
     vevar.fitFonts(face);
     EXPECT_INSIDE(vevar.Label1->font(), QStringLiteral("Ouille !"), QSize(40, 16), false, true);
@@ -150,6 +192,8 @@ TEST_P(FontFit, VevarTextsFitTheirBoxes) {
 }
 
 TEST_P(FontFit, HelpLinesStayWholeLines) {
+    if (!atScale)
+        return;
     TForm2 help(form.get());
     help.fitFonts(face);
     help.show();
@@ -170,6 +214,8 @@ TEST_P(FontFit, HelpLinesStayWholeLines) {
 }
 
 TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
+    if (!atScale)
+        return;
     TBtnBottomDlg box(form.get());
     box.fitFonts(face);
     for (const char* prompt : {"Entrez un libellé pour la date :\n(30 caractères maximum).",
@@ -186,7 +232,22 @@ TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFace, FontFit, ::testing::ValuesIn(kFaces),
+std::vector<FitCase> fitCases() {
+    std::vector<FitCase> cases;
+    for (const Face& face : kFaces)
+        for (const double factor : scaling::kDesktopFactors)
+            cases.push_back({face, factor});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFaceAndScale, FontFit, ::testing::ValuesIn(fitCases()),
+                         [](const ::testing::TestParamInfo<FitCase>& info) {
+                             return fonts::caseName(info.param.face) + "_" +
+                                    scaling::caseName(info.param.factor);
+                         });
+
+// An equivalence of two measurements, whatever the scale factor.
+INSTANTIATE_TEST_SUITE_P(EachFace, AnyDate, ::testing::ValuesIn(kFaces),
                          [](const ::testing::TestParamInfo<Face>& info) {
                              return fonts::caseName(info.param);
                          });
@@ -195,7 +256,12 @@ INSTANTIATE_TEST_SUITE_P(EachFace, FontFit, ::testing::ValuesIn(kFaces),
 // smaller rather than cut.
 class FontHeights : public MainWindowFixture {};
 
+// At the scale factor of 1: at others glyphs are drawn unhinted, a little
+// taller, and DejaVu's banner takes a pixel less (FontFit checks there that
+// nothing is cut).
 TEST_F(FontHeights, DesignHeightsWithLiberationSmallerWithDejaVu) {
+    if (!scaling::runsAt(1.0))
+        return;
     const QFont liberation = loadFace(fonts::kLiberationSans);
     const QFont dejavu = loadFace(fonts::kDejaVuSans);
     TForm4 vevar(form.get());
