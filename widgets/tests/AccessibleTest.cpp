@@ -13,7 +13,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
