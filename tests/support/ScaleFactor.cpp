@@ -47,8 +47,10 @@ bool runsAt(double factor) {
         {QStringLiteral("--gtest_filter=%1.%2")
              .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
     const bool ended = child.waitForFinished(kChildTimeoutMs);
-    if (!ended)
+    if (!ended) {
         child.kill();
+        child.waitForFinished();
+    }
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         << "at the scale factor " << factor << ":\n"
