@@ -67,7 +67,13 @@ ZOLVAR_TEST_PACKAGES=(
     # set with gsettings and kept by dconf.
     orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     dconf-gsettings-backend gsettings-desktop-schemas libglib2.0-bin
+    # ... in the French locale of a French desktop, which locale-gen makes
+    # from the locales package (see zolvar_ensure_locale).
+    locales
 )
+
+# The locale the screen-reader test runs in, as a French desktop does.
+ZOLVAR_TEST_LOCALE="fr_FR.UTF-8"
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")
 
@@ -83,11 +89,45 @@ zolvar_missing_packages() {
     done
 }
 
-# Installs what `zolvar_missing_packages $1` lists.
+# Whether the locale named $1 (e.g. fr_FR.UTF-8) has been generated.
+zolvar_has_locale() {
+    local wanted
+    wanted="$(printf '%s' "$1" | tr 'A-Z' 'a-z' | sed 's/utf-8$/utf8/')"
+    locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qx -- "$wanted"
+}
+
+# Generates $ZOLVAR_TEST_LOCALE as a fresh Debian 12 does: its line in
+# /etc/locale.gen uncommented (or added), then locale-gen, which keeps the
+# locales already made.
+zolvar_ensure_locale() {
+    zolvar_has_locale "$ZOLVAR_TEST_LOCALE" && return 0
+    echo "Generating the locale $ZOLVAR_TEST_LOCALE"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "error: not root and no sudo; please generate $ZOLVAR_TEST_LOCALE" >&2
+            return 1
+        fi
+    fi
+    local line="$ZOLVAR_TEST_LOCALE UTF-8"
+    if grep -q "^# *$line\$" /etc/locale.gen 2>/dev/null; then
+        "${sudo[@]}" sed -i "s/^# *$line\$/$line/" /etc/locale.gen || return 1
+    elif ! grep -q "^$line\$" /etc/locale.gen 2>/dev/null; then
+        echo "$line" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null || return 1
+    fi
+    "${sudo[@]}" locale-gen --keep-existing || return 1
+    zolvar_has_locale "$ZOLVAR_TEST_LOCALE"
+}
+
+# Installs what `zolvar_missing_packages $1` lists, and for the tests their
+# locale.
 zolvar_ensure_packages() {
     local missing
     mapfile -t missing < <(zolvar_missing_packages "${1:-}")
     if [ "${#missing[@]}" -eq 0 ]; then
+        [ "${1:-}" = "run" ] || zolvar_ensure_locale || return 1
         return 0
     fi
     echo "Installing missing packages: ${missing[*]}"
@@ -103,6 +143,7 @@ zolvar_ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -q --no-install-recommends "${missing[@]}" || return 1
+    [ "${1:-}" = "run" ] || zolvar_ensure_locale
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

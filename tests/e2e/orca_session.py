@@ -42,9 +42,22 @@ DefaultLanguage "fr"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 """
 
+# The locale of a French desktop, made by scripts/deps.sh.
+FRENCH_LOCALE = "fr_FR.UTF-8"
+
+
+def locale_installed(name):
+    """Whether glibc has the locale `name` (locale -a spells utf8 its way)."""
+    wanted = name.lower().replace("utf-8", "utf8")
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout
+    return wanted in listed.lower().split()
+
+
 # "SPEECH OUTPUT: 'text'" then, as Orca 43 writes it, the voice: " voice=x",
 # "{...}", " {...}" or "[{...}]".
 _SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?\s*(?:\[?\{.*\}\]?)?$", re.S)
+# "BRAILLE LINE:  'text'", the whole line Orca shows (a display or not).
+_BRAILLE = re.compile(r"BRAILLE LINE:  '(.*)'$", re.S)
 _TIMESTAMP = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
 
 
@@ -90,6 +103,16 @@ class SpeechLog:
                 match = _SPEECH.match(line)
                 spoken.append(match.group(1) if match else line[len("SPEECH OUTPUT: "):])
         return spoken
+
+    def braille(self, since=0):
+        """What Orca put on the braille line since a mark, in order (its
+        flashed messages included)."""
+        shown = []
+        for line in self.poll()[since:]:
+            match = _BRAILLE.match(_TIMESTAMP.sub("", line))
+            if match:
+                shown.append(match.group(1))
+        return shown
 
     def contains(self, text, since=0):
         return any(text in line for line in self.poll()[since:])
@@ -213,17 +236,25 @@ class OrcaSession(harness.Session):
             if value != "true":
                 raise HarnessError(f"gsettings kept {schema} {key} = {value!r}")
 
-        # Orca and speech-dispatcher in French. The French locale need not be
-        # installed (speech-dispatcher ends at once on a locale that is not):
-        # with a UTF-8 C locale, gettext follows LANGUAGE, for Orca's own
-        # messages and for the role names it takes from AT-SPI. No server
-        # started by Orca itself: it would leave the process group.
-        speech_env = dict(self.env, LANG="C.UTF-8", LC_ALL="C.UTF-8", LANGUAGE="fr_FR:fr",
+        # Orca and speech-dispatcher in French, as a French desktop runs
+        # them: in the French locale, from which Orca chooses the voice's
+        # language (under a C locale Python would tell it en_US) and gettext
+        # its own messages and the role names. speech-dispatcher ends at
+        # once on a locale that is not installed. No server started by Orca
+        # itself: it would leave the process group.
+        if not locale_installed(FRENCH_LOCALE):
+            raise HarnessError(f"the locale {FRENCH_LOCALE} is not installed: "
+                               "run scripts/deps.sh")
+        speech_env = dict(self.env, LANG=FRENCH_LOCALE, LANGUAGE="fr_FR:fr",
                           SPEECHD_CMD="/bin/false")
+        for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES"):
+            speech_env.pop(name, None)
         conf = os.path.join(self.env["XDG_CONFIG_HOME"], "speech-dispatcher")
         os.makedirs(conf, exist_ok=True)
+        self.speechd_protocol = os.path.join(self.folder, "speechd-protocol.log")
         with open(os.path.join(conf, "speechd.conf"), "w") as f:
             f.write(SPEECHD_CONF)
+            f.write(f'CustomLogFile "protocol" "{self.speechd_protocol}"\n')
         # In the foreground (-s), in the group, at the socket Orca looks for.
         speechd = self.group.start(["speech-dispatcher", "-s", "-t", "0", "-C", conf],
                                    env=speech_env, stdout=self._log("speechd.out"),
@@ -274,6 +305,17 @@ class OrcaSession(harness.Session):
 
     # -- listening --------------------------------------------------------
 
+    def speech_languages(self):
+        """The languages Orca has set on speech-dispatcher (SSIP's
+        `SET self LANGUAGE`), in order, read from speech-dispatcher's own
+        log of its protocol."""
+        try:
+            with open(self.speechd_protocol, encoding="utf-8", errors="replace") as f:
+                log = f.read()
+        except FileNotFoundError:
+            return []
+        return re.findall(r"SET SELF LANGUAGE (\S+)", log, re.I)
+
     def wait_log(self, text, since=0, timeout=DEFAULT_TIMEOUT, what=None):
         """Waits for a line of Orca's log holding `text`."""
         def found():
@@ -294,6 +336,19 @@ class OrcaSession(harness.Session):
         except HarnessError as error:
             raise HarnessError(
                 f"{error}; spoken since: {self.speech.utterances(since)}") from None
+
+    def wait_braille(self, predicate, since=0, timeout=DEFAULT_TIMEOUT, what="braille"):
+        """Waits for a braille line since the mark for which predicate(text)
+        holds, and returns it."""
+        def found():
+            if self.orca.poll() is not None:
+                raise HarnessError(f"Orca ended (code {self.orca.returncode})")
+            return next((b for b in self.speech.braille(since) if predicate(b)), None)
+        try:
+            return wait_until(found, timeout, what=what)
+        except HarnessError as error:
+            raise HarnessError(
+                f"{error}; braille since: {self.speech.braille(since)}") from None
 
     def wait_quiet(self, quiet=2.0, timeout=DEFAULT_TIMEOUT):
         """Waits until Orca has spoken nothing for `quiet` seconds (its log
