@@ -25,6 +25,10 @@ constexpr int kBevelWidth = 2;
 
 const QString kOkHint = QStringLiteral("Valide la saisie");
 const QString kCancelHint = QStringLiteral("Annule la saisie");
+// What a screen reader says when typed or pasted characters do not get in.
+const QString kLimitReached = QStringLiteral("Limite de %1 caractères atteinte.");
+const QString kCharactersLeftOut =
+    QStringLiteral("Caractères laissés de côté : ils ne peuvent pas être enregistrés.");
 
 // The controls, in the box's order, with their texts for screen readers in
 // French like the rest of the box; each button is named by its caption.
@@ -64,8 +68,10 @@ class LimitedLineEditValidator final : public QValidator {
         // Undo and redo only bring back texts the field already held.
         if (input == accepted_ || history_.contains(input))
             return Acceptable;
+        LimitedLineEdit::Losses losses;
         const std::optional<QString> text =
-            LimitedLineEdit::fitted(accepted_, input, limit_, cursor);
+            LimitedLineEdit::fitted(accepted_, input, limit_, cursor, &losses);
+        edit_->tellLosses(losses);
         if (!text)
             return Invalid;
         input = *text;
@@ -73,6 +79,7 @@ class LimitedLineEditValidator final : public QValidator {
     }
 
   private:
+    LimitedLineEdit* edit_ = static_cast<LimitedLineEdit*>(parent());
     const int& limit_;
     const QString& accepted_;
     const QSet<QString>& history_;
@@ -85,10 +92,40 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         accepted_ = text;
         history_.insert(text);
+        told_.clear();
     });
+    connect(this, &LimitedLineEdit::charactersLost, this,
+            [this](const QString& message) { widgets::announceInDialog(this, message); });
+}
+
+void LimitedLineEdit::tellLosses(Losses losses) {
+    if (!losses.any())
+        return;
+    // After the change and its own events, which a screen reader says first.
+    QPointer<LimitedLineEdit> guard(this);
+    const QString message = lossMessage(losses, limit_);
+    QMetaObject::invokeMethod(
+        this,
+        [guard, message] {
+            if (!guard || guard->told_ == message)
+                return;
+            guard->told_ = message;
+            emit guard->charactersLost(message);
+        },
+        Qt::QueuedConnection);
+}
+
+QString LimitedLineEdit::lossMessage(Losses losses, int limit) {
+    QStringList said;
+    if (losses.pastLimit)
+        said << kLimitReached.arg(limit);
+    if (losses.notStorable)
+        said << kCharactersLeftOut;
+    return said.join(QLatin1Char(' '));
 }
 
 void LimitedLineEdit::setStoredText(const QString& text) {
+    told_.clear();
     history_.clear();
     history_.insert(text);
     accepted_ = text;
@@ -96,7 +133,7 @@ void LimitedLineEdit::setStoredText(const QString& text) {
 }
 
 std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QString& next,
-                                               int limit, int& cursor) {
+                                               int limit, int& cursor, Losses* losses) {
     if (insertionAllowed(current, next, limit))
         return next;
     // The change kept the text after the cursor from the end of `current`,
@@ -113,9 +150,17 @@ std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QSt
         ++prefix;
     const qsizetype room = limit - prefix - suffix;
     QString inserted;
-    for (qsizetype i = prefix; i < next.size() - suffix && inserted.size() < room; ++i)
-        if (settings::storableCharacter(next.at(i)))
+    Losses lost;
+    for (qsizetype i = prefix; i < next.size() - suffix; ++i) {
+        if (!settings::storableCharacter(next.at(i)))
+            lost.notStorable = true;
+        else if (inserted.size() < room)
             inserted += next.at(i);
+        else
+            lost.pastLimit = true;
+    }
+    if (losses)
+        *losses = lost;
     if (inserted.isEmpty())
         return std::nullopt;
     cursor = int(prefix + inserted.size());

@@ -51,19 +51,46 @@ class LimitedLineEdit : public QLineEdit {
     // not make the text longer than the limit, and must be storable.
     static bool insertionAllowed(const QString& current, const QString& next, int limit);
 
+    // What a change lost to the field's rules: characters past the limit,
+    // characters the settings file cannot hold.
+    struct Losses {
+        bool pastLimit = false;
+        bool notStorable = false;
+        bool any() const { return pastLimit || notStorable; }
+    };
+
     // The text a change from `current` to `next` leaves under `limit`:
     // `next` when allowed; else what the change inserted (a paste) without
     // the characters that cannot be stored and cut to the room left, with
     // `cursor` (where the change left it, after the insertion) moved along;
-    // nothing when none of it gets in.
+    // nothing when none of it gets in. `losses`, when given, tells what was
+    // left out.
     static std::optional<QString> fitted(const QString& current, const QString& next, int limit,
-                                         int& cursor);
+                                         int& cursor, Losses* losses = nullptr);
+
+    // What screen readers are told when a change of the user's loses
+    // characters (empty when none is lost): in French, the limit reached,
+    // characters left out, or both.
+    static QString lossMessage(Losses losses, int limit);
+
+  signals:
+    // A change of the user's lost characters; `message` says which. Told
+    // once per attempt: keys refused one after another while the text stays
+    // the same are one attempt.
+    void charactersLost(const QString& message);
 
   private:
+    friend class LimitedLineEditValidator;
+    // Tells of `losses` once the change is over, unless this attempt has
+    // been told of them already.
+    void tellLosses(Losses losses);
+
     int limit_ = kLabelLimit;
     QString accepted_;
     // Texts held since the program last set one: undo may bring them back.
     QSet<QString> history_;
+    // The message last told, until the text changes.
+    QString told_;
 };
 
 using services::trimControlsAndSpaces;

@@ -132,6 +132,10 @@ void makeAccessible(TForm1* form) {
                                      [form, run] { (form->*run)(); });
     }
 
+    // A screen reader's own keys (Orca's where-am-I, KP_Enter) neither
+    // refresh nor press a button when they reach the window late.
+    widgets::keepScreenReaderKeys();
+
     auto* keys = new KeyboardAccess(form);
     form->installEventFilter(keys);
     for (QWidget* control : std::initializer_list<QWidget*>{

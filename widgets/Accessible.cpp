@@ -7,12 +7,15 @@
 #include "Controls.h"
 #include "GifAnimator.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -23,7 +26,9 @@
 #include <QtMath>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace widgets {
 
@@ -357,14 +362,14 @@ LineEditAccessible::Places LineEditAccessible::characterPlaces() const {
     return places;
 }
 
-// The news of a status panel: the text its notification carries, and
-// whether it waits for the panel's window to be active for the first time
-// (news told before the window is on screen reaches no one). A child object
-// of the panel.
+// The news of a status panel or a dialog: the text its notification
+// carries, and whether it waits for the window to be active for the first
+// time (news told before the window is on screen reaches no one). A child
+// object of the panel or the dialog.
 class StatusNews : public QObject {
     Q_OBJECT
   public:
-    explicit StatusNews(Panel* panel) : QObject(panel), panel_(panel) {}
+    explicit StatusNews(QWidget* host) : QObject(host), panel_(host) {}
 
     QString text;
 
@@ -396,7 +401,7 @@ class StatusNews : public QObject {
   private:
     void tell();
 
-    Panel* panel_;
+    QWidget* panel_;
     QPointer<QWidget> window_;
     bool windowWasActive_ = false;
     bool pending_ = false;
@@ -406,22 +411,19 @@ StatusNews* statusNewsOf(const QWidget* panel) {
     return panel ? panel->findChild<StatusNews*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-// What a status panel says when its news changes: a notification, which
-// screen readers speak wherever the focus is.
-class Announcement : public QAccessibleInterface {
+// The news itself, as the one label inside the notification: Orca builds
+// its braille message and the entry of its notification history from the
+// labels a notification holds, and speaks them too.
+class AnnouncementText : public QAccessibleInterface {
   public:
-    explicit Announcement(QWidget* panel) : panel_(panel) {}
+    AnnouncementText(QWidget* panel, QAccessibleInterface* notification)
+        : panel_(panel), notification_(notification) {}
     bool isValid() const override { return panel_; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        QAccessibleInterface* parentInterface = parent();
-        return parentInterface ? parentInterface->window() : nullptr;
-    }
+    QWindow* window() const override { return notification_->window(); }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return panel_ ? QAccessible::queryAccessibleInterface(panel_) : nullptr;
-    }
+    QAccessibleInterface* parent() const override { return notification_; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -429,6 +431,49 @@ class Announcement : public QAccessibleInterface {
         const StatusNews* news = statusNewsOf(panel_);
         return t == QAccessible::Name && news ? news->text : QString();
     }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return notification_->rect(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override { return notification_->state(); }
+
+  private:
+    QPointer<QWidget> panel_;
+    QAccessibleInterface* notification_; // owns this one
+};
+
+// What a status panel or a dialog says when its news changes: a
+// notification, which screen readers speak wherever the focus is (in a
+// status bar, without its role). It has no name of its own:
+// Orca leaves out of its braille message and history any label whose text
+// the notification's name already holds.
+class Announcement : public QAccessibleInterface {
+  public:
+    explicit Announcement(QWidget* panel) : panel_(panel) {}
+    ~Announcement() override {
+        if (textId_)
+            QAccessible::deleteAccessibleInterface(textId_);
+    }
+    bool isValid() const override { return panel_; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QAccessibleInterface* parentInterface = parent();
+        return parentInterface ? parentInterface->window() : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return rect().contains(x, y) ? newsText() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return panel_ ? QAccessible::queryAccessibleInterface(panel_) : nullptr;
+    }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? newsText() : nullptr;
+    }
+    int childCount() const override { return 1; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return textId_ && child == QAccessible::accessibleInterface(textId_) ? 0 : -1;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         return panel_ ? QRect(panel_->mapToGlobal(QPoint(0, 0)), panel_->size()) : QRect();
@@ -441,8 +486,17 @@ class Announcement : public QAccessibleInterface {
         return s;
     }
 
+    // The label that carries the news.
+    QAccessibleInterface* newsText() const {
+        if (!textId_)
+            textId_ = QAccessible::registerAccessibleInterface(
+                new AnnouncementText(panel_, const_cast<Announcement*>(this)));
+        return QAccessible::accessibleInterface(textId_);
+    }
+
   private:
     QPointer<QWidget> panel_;
+    mutable QAccessible::Id textId_ = 0;
 };
 
 // A status panel is a status bar that holds the notification carrying its
@@ -485,6 +539,63 @@ class PanelAccessible : public QAccessibleWidget {
     mutable QAccessible::Id announcementId_ = 0;
 };
 
+// A dialog without its purely drawn shapes among its children, and, once
+// it has had news (announceInDialog), the notification that carries it.
+class DialogAccessible : public QAccessibleWidget {
+  public:
+    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
+    ~DialogAccessible() override {
+        if (announcementId_)
+            QAccessible::deleteAccessibleInterface(announcementId_);
+    }
+    int childCount() const override { return int(shownChildren().size()) + (hasNews() ? 1 : 0); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = shownChildren();
+        if (hasNews() && index == children.size())
+            return announcement();
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children.at(index))
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (announcementId_ && child == QAccessible::accessibleInterface(announcementId_))
+            return int(shownChildren().size());
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(shownChildren().indexOf(static_cast<QWidget*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* found = QAccessibleWidget::childAt(x, y);
+        if (found && found->object() && found->object()->isWidgetType() &&
+            isDecoration(static_cast<QWidget*>(found->object())))
+            return nullptr;
+        return found;
+    }
+
+    QAccessibleInterface* announcement() const {
+        if (!announcementId_)
+            announcementId_ = QAccessible::registerAccessibleInterface(new Announcement(widget()));
+        return QAccessible::accessibleInterface(announcementId_);
+    }
+
+  private:
+    bool hasNews() const { return statusNewsOf(widget()); }
+    // The same children Qt lists, less the decorations.
+    QList<QWidget*> shownChildren() const {
+        QList<QWidget*> shown;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (!child || child->isWindow() || qobject_cast<QFocusFrame*>(child) ||
+                qobject_cast<QMenu*>(child) || isDecoration(child) ||
+                child->objectName() == QLatin1String("qt_rubberband"))
+                continue;
+            shown.append(child);
+        }
+        return shown;
+    }
+    mutable QAccessible::Id announcementId_ = 0;
+};
+
 void StatusNews::announce(const QString& news) {
     text = news;
     QWidget* window = panel_->window();
@@ -505,56 +616,22 @@ void StatusNews::announce(const QString& news) {
 
 void StatusNews::tell() {
     pending_ = false;
-    auto* status = dynamic_cast<PanelAccessible*>(QAccessible::queryAccessibleInterface(panel_));
-    if (!status || !panel_->isStatus())
+    QAccessibleInterface* host = QAccessible::queryAccessibleInterface(panel_);
+    Announcement* notification = nullptr;
+    if (auto* status = dynamic_cast<PanelAccessible*>(host);
+        status && static_cast<Panel*>(panel_)->isStatus())
+        notification = static_cast<Announcement*>(status->announcement());
+    else if (auto* dialog = dynamic_cast<DialogAccessible*>(host))
+        notification = static_cast<Announcement*>(dialog->announcement());
+    if (!notification)
         return;
-    // The new name first, for the readers that keep names, then the
-    // showing that has them say it.
-    QAccessibleEvent renamed(status->announcement(), QAccessible::NameChanged);
+    // The label's new name first, for the readers that keep names, then
+    // the showing that has them say it.
+    QAccessibleEvent renamed(notification->newsText(), QAccessible::NameChanged);
     QAccessible::updateAccessibility(&renamed);
-    QAccessibleEvent shown(status->announcement(), QAccessible::ObjectShow);
+    QAccessibleEvent shown(notification, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
-
-// A dialog without its purely drawn shapes among its children.
-class DialogAccessible : public QAccessibleWidget {
-  public:
-    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
-    int childCount() const override { return int(shownChildren().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const QList<QWidget*> children = shownChildren();
-        return index >= 0 && index < children.size()
-                   ? QAccessible::queryAccessibleInterface(children.at(index))
-                   : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(shownChildren().indexOf(static_cast<QWidget*>(child->object())));
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        QAccessibleInterface* found = QAccessibleWidget::childAt(x, y);
-        if (found && found->object() && found->object()->isWidgetType() &&
-            isDecoration(static_cast<QWidget*>(found->object())))
-            return nullptr;
-        return found;
-    }
-
-  private:
-    // The same children Qt lists, less the decorations.
-    QList<QWidget*> shownChildren() const {
-        QList<QWidget*> shown;
-        for (QObject* object : widget()->children()) {
-            auto* child = qobject_cast<QWidget*>(object);
-            if (!child || child->isWindow() || qobject_cast<QFocusFrame*>(child) ||
-                qobject_cast<QMenu*>(child) || isDecoration(child) ||
-                child->objectName() == QLatin1String("qt_rubberband"))
-                continue;
-            shown.append(child);
-        }
-        return shown;
-    }
-};
 
 QAccessibleInterface* accessibleFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType())
@@ -728,6 +805,42 @@ class FocusTeller : public QObject {
     bool told_ = false;
 };
 
+// When the X server sent each key last (by key code), and the keys that
+// reached the program too late to be its own.
+class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
+  public:
+    explicit ScreenReaderKeys(QObject* parent) : QObject(parent) { clock_.start(); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+            pressed_[static_cast<const xcb_key_press_event_t*>(message)->detail] = clock_.elapsed();
+        return false;
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const auto sent = pressed_.find(key->nativeScanCode());
+        if (event->type() == QEvent::KeyRelease)
+            return dropped_.remove(key->nativeScanCode());
+        const qint64 waited = sent == pressed_.end() ? -1 : clock_.elapsed() - sent->second;
+        if (!leftToScreenReader(key->key(), key->modifiers(), event->spontaneous(), waited))
+            return false;
+        dropped_.insert(key->nativeScanCode());
+        return true;
+    }
+
+  private:
+    QElapsedTimer clock_;
+    std::map<quint32, qint64> pressed_;
+    QSet<quint32> dropped_;
+};
+
 } // namespace
 
 void installAccessibleFactory() {
@@ -775,6 +888,36 @@ void announceStatus(Panel* panel, const QString& text) {
     if (!news)
         news = new StatusNews(panel);
     news->announce(text);
+}
+
+void announceInDialog(QWidget* widget, const QString& message) {
+    auto* dialog = qobject_cast<QDialog*>(widget->window());
+    if (!dialog || message.isEmpty())
+        return;
+    StatusNews* news = statusNewsOf(dialog);
+    if (!news)
+        news = new StatusNews(dialog);
+    news->announce(message);
+}
+
+QString dialogNews(const QWidget* dialog) {
+    const StatusNews* news = statusNewsOf(dialog);
+    return news ? news->text : QString();
+}
+
+bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited) {
+    return key == Qt::Key_Enter && (modifiers & Qt::KeypadModifier) && !spontaneous &&
+           waited >= kScreenReaderKeyWait;
+}
+
+void keepScreenReaderKeys() {
+    static ScreenReaderKeys* keys = [] {
+        auto* made = new ScreenReaderKeys(qApp);
+        qApp->installNativeEventFilter(made);
+        qApp->installEventFilter(made);
+        return made;
+    }();
+    (void)keys;
 }
 
 void tellFocusWhenBack(QWidget* window) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 #include <functional>
 
 class QWidget;
@@ -42,10 +43,36 @@ bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
                               const QString& description);
 
 // Gives a status panel `text` as its news and has screen readers say it
-// wherever the focus is: the panel's notification, its one child, carries
-// the text and is shown anew. Before the panel's window has first been
-// active the news waits, and is said once the window is active.
+// wherever the focus is: the panel's notification, its one child, holds
+// one label carrying the text (from which Orca also builds its braille
+// message and its notification history) and is shown anew. Before the
+// panel's window has first been active the news waits, and is said once the
+// window is active.
 void announceStatus(Panel* panel, const QString& text);
+
+// Has screen readers say `message` at once, wherever the focus is in the
+// dialog of `widget` (nothing for a widget outside a dialog): a
+// notification of the dialog, holding one label with the message, is shown
+// anew, as for a status panel. (Qt 6.4 tells a new name or description as
+// the object itself, which Orca cannot say.)
+void announceInDialog(QWidget* widget, const QString& message);
+// The news a dialog last had (empty before the first).
+QString dialogNews(const QWidget* dialog);
+
+// Keeps a screen reader's keys from acting in the program. Qt's AT-SPI
+// bridge holds each key until the screen reader answers whether it takes
+// it, but at most `kScreenReaderKeyWait` ms; a key answered later reaches
+// the program even when the reader took it (Orca's where-am-I, KP_Enter, on
+// a loaded machine). From the first call on, a keypad Enter that reaches
+// the program that late is dropped. Without a screen reader, or answered in
+// time, keys come as they are.
+void keepScreenReaderKeys();
+constexpr qint64 kScreenReaderKeyWait = 100;
+
+// Whether a key is dropped as the screen reader's: a keypad Enter that the
+// bridge sent on (not `spontaneous`), `waited` ms after the X server sent
+// it (negative: unknown).
+bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited);
 
 // The news a status panel holds (empty before the first).
 QString statusText(const Panel* panel);

@@ -1,4 +1,5 @@
 // The input box: its buttons and keys, and the limit and code page of its field.
+#include "Accessible.h"
 #include "Fakes.h"
 #include "LayoutChecks.h"
 #include "ModalDriver.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -226,4 +228,82 @@ TEST_F(LimitedField, CharactersTheSettingsFileCannotHoldAreRefused) {
     typeText(&field, QString::fromUtf8("中"));
     typeText(&field, QString::fromUtf8("œ"));
     EXPECT_EQ(field.text(), QString::fromUtf8("été€œ"));
+}
+
+// A screen-reader user hears, once per attempt, that typed or pasted
+// characters did not get in; Orca only echoes the keys.
+TEST_F(LimitedField, CharactersThatDoNotGetInAreToldOncePerAttempt) {
+    const QString limitReached = QStringLiteral("Limite de 30 caractères atteinte.");
+    const QString leftOut =
+        QStringLiteral("Caractères laissés de côté : ils ne peuvent pas être enregistrés.");
+    QSignalSpy told(&field, &LimitedLineEdit::charactersLost);
+    const auto toldSince = [&] {
+        QCoreApplication::processEvents();
+        QStringList messages;
+        for (const QList<QVariant>& args : told)
+            messages << args.at(0).toString();
+        told.clear();
+        return messages;
+    };
+    field.setLimit(30);
+    field.setStoredText(QString());
+
+    // Ten keys past the limit: one attempt, told once.
+    typeText(&field, QString(40, QLatin1Char('x')));
+    EXPECT_EQ(toldSince(), QStringList{limitReached});
+    // A key rubbed out and two typed: a new attempt.
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    typeText(&field, QStringLiteral("yz"));
+    EXPECT_EQ(field.text(), QString(29, QLatin1Char('x')) + QLatin1Char('y'));
+    EXPECT_EQ(toldSince(), QStringList{limitReached});
+
+    struct Case {
+        const char* name;
+        int limit;
+        QString pasted;
+        QString after;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"fits whole", 30, "Zolvar !", "Zolvar !", {}},
+        {"characters left out",
+         30,
+         QString::fromUtf8("Prix 10 € ✓ 日本 😀 fin"),
+         QString::fromUtf8("Prix 10 €    fin"),
+         {leftOut}},
+        {"cut at the limit",
+         25,
+         QString(26, QLatin1Char('a')),
+         QString(25, QLatin1Char('a')),
+         {QStringLiteral("Limite de 25 caractères atteinte.")}},
+        {"both",
+         30,
+         QString::fromUtf8("中") + QString(31, QLatin1Char('b')),
+         QString(30, QLatin1Char('b')),
+         {limitReached + QLatin1Char(' ') + leftOut}},
+        {"nothing gets in", 30, QString::fromUtf8("日本"), QString(), {leftOut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.setLimit(c.limit);
+        field.setStoredText(QString());
+        QGuiApplication::clipboard()->setText(c.pasted);
+        field.paste();
+        EXPECT_EQ(field.text(), c.after);
+        EXPECT_EQ(toldSince(), c.said);
+    }
+    // The same refused paste again, the text unchanged: the same attempt.
+    field.paste();
+    EXPECT_EQ(toldSince(), QStringList());
+}
+
+// In the box, the message is the box's news, which a screen reader says
+// wherever the focus is.
+TEST_F(InputBox, WhatDidNotGetInIsTheBoxsNews) {
+    box.TxtSaisie->setLimit(kTitleLimit);
+    box.TxtSaisie->setStoredText(QString(25, QLatin1Char('x')));
+    box.TxtSaisie->setCursorPosition(25);
+    typeText(box.TxtSaisie, QStringLiteral("y"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widgets::dialogNews(&box), QStringLiteral("Limite de 25 caractères atteinte."));
 }

@@ -326,12 +326,32 @@ TEST_F(Access, TheCountIsANotificationInAStatusBarAndTheClockIsNamedByItsTime) {
     ASSERT_EQ(banner->childCount(), 1);
     QAccessibleInterface* news = banner->child(0);
     EXPECT_EQ(news->role(), QAccessible::Notification);
-    EXPECT_EQ(news->text(QAccessible::Name),
-              QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
-    EXPECT_EQ(news->text(QAccessible::Name), MessageDefil);
     EXPECT_EQ(banner->indexOfChild(news), 0);
     EXPECT_EQ(news->parent(), banner);
     EXPECT_FALSE(news->state().invisible);
+    // The count is the one label inside it, from which Orca builds its
+    // braille message and its history; Orca leaves out a label whose text
+    // the notification's name holds, so the notification has none.
+    EXPECT_TRUE(news->text(QAccessible::Name).isEmpty());
+    ASSERT_EQ(news->childCount(), 1);
+    QAccessibleInterface* label = news->child(0);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name),
+              QStringLiteral("Nombre de jours avant le jour J = 10 ..."));
+    EXPECT_EQ(label->text(QAccessible::Name), MessageDefil);
+    EXPECT_EQ(label->parent(), news);
+    EXPECT_EQ(news->indexOfChild(label), 0);
+    EXPECT_FALSE(label->state().invisible);
+    EXPECT_EQ(label->rect(), news->rect());
+    EXPECT_FALSE(label->rect().isEmpty());
+    EXPECT_EQ(label->window(), form->windowHandle());
+    // Each new count is the label's, the same object read anew.
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
+    form->Button1Click();
+    EXPECT_EQ(banner->child(0), news);
+    EXPECT_EQ(news->child(0), label);
+    EXPECT_EQ(label->text(QAccessible::Name),
+              QStringLiteral("Nombre de jour avant le jour J = 1 ..."));
     // Other panels stay plain panes.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(Form2->Panel1)->role(), QAccessible::Pane);
 

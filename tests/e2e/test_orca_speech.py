@@ -26,6 +26,7 @@ TARGET = (TODAY + datetime.timedelta(days=DAYS)).strftime("%d/%m/%Y")
 TITLE = "Zolvar !"
 COUNT = re.compile(r"^Nombre de jours? avant le jour J = (-?\d+) \.\.\.$")
 WINDOW_DESCRIPTION = "Compte les jours qui restent avant le jour J"
+LIMIT_REACHED = "Limite de 30 caractères atteinte."
 
 
 @pytest.fixture
@@ -41,7 +42,7 @@ def counts(utterances):
 def refreshes(session, since):
     """How many new counts the program announced since the mark. Qt waits
     100 ms for Orca to take a key; a key of Orca's own that Orca answers
-    later reaches the program too, and KP_Enter refreshes it."""
+    later reaches the program too, where KP_Enter must not refresh."""
     shown = re.compile(r"EVENT MANAGER: object:state-changed:showing for \[notification .*\(1, 0, ")
     return sum(bool(shown.search(line)) for line in session.speech.poll()[since:])
 
@@ -79,6 +80,13 @@ def test_what_a_blind_user_hears(session):
     assert any(date_in_full(TARGET)(u) for u in start), start
     assert not any(date_in_full(TARGET[:-1])(u) for u in start), start
     assert sum(WINDOW_DESCRIPTION in u for u in start) == 1, start
+    # The count reaches a braille display too, as the message Orca flashes
+    # (and keeps in its notification history), never as an empty line.
+    session.wait_braille(is_count, what="the count on the braille line at start")
+    assert "" not in session.speech.braille(0), session.speech.braille(0)
+    # The voice is French: the language Orca set on speech-dispatcher.
+    languages = session.speech_languages()
+    assert languages and all(lang.lower().startswith("fr") for lang in languages), languages
 
     # A forward Tab into each date field says the field and its date in
     # full (from Aide, the last control, Tab comes back to the first).
@@ -106,7 +114,8 @@ def test_what_a_blind_user_hears(session):
     assert count_lines and all(line.count("Nombre de jour") == 1 for line in count_lines), lines
     say(session, ["KP_Subtract"], lambda u: "balayage" in u, "the end of flat review")
 
-    # Orca+KP_Enter twice reads the status bar: the count once.
+    # Orca+KP_Enter twice reads the status bar: the count once, and Orca's
+    # keys never refresh the window, however late Orca answers them.
     mark = session.wait_quiet()
     session.key("Insert+KP_Enter", "Insert+KP_Enter")
     session.wait_spoken(lambda u: u.startswith("Compte à rebours barre d"), since=mark,
@@ -114,7 +123,13 @@ def test_what_a_blind_user_hears(session):
     session.wait_spoken(is_count, since=mark, what="the count read from the status bar")
     session.wait_quiet()
     spoken = session.speech.utterances(mark)
-    assert len(counts(spoken)) == 1 + refreshes(session, mark), spoken
+    assert len(counts(spoken)) == 1 and refreshes(session, mark) == 0, spoken
+    # Where am I, then the detailed one: the target date, and no refresh.
+    for presses in (["KP_Enter"], ["KP_Enter", "KP_Enter"]):
+        mark = say(session, presses, date_in_full(TARGET), "where am I")
+        session.wait_quiet()
+        assert refreshes(session, mark) == 0, session.speech.utterances(mark)
+        assert not counts(session.speech.utterances(mark)), session.speech.utterances(mark)
 
     # The Menu key's menu says its first entry at once.
     say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"),
@@ -131,13 +146,29 @@ def test_what_a_blind_user_hears(session):
     assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
         session.speech.utterances(start_end)
 
+    # The label's input box: typing past its limit is told once, in French.
+    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
+    say(session, ["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
+    mark = session.wait_quiet()
+    session.type("x" * 33)
+    session.wait_spoken(lambda u: u.startswith(LIMIT_REACHED), since=mark,
+                        what="the limit reached")
+    session.wait_quiet()
+    spoken = session.speech.utterances(mark)
+    assert sum(u.startswith(LIMIT_REACHED) for u in spoken) == 1, spoken
+    assert LIMIT_REACHED in session.speech.braille(mark), session.speech.braille(mark)
+    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the box")
+
     # Enter in the date field: the new count exactly once, then nothing in
     # 15 s (the banner scrolls, the mascot hops, the clock turns silently).
     mark = say(session, ["Return"], is_count, "the count after Enter")
+    session.wait_braille(is_count, since=mark, what="the count on the braille line after Enter")
     idle = session.wait_quiet()
     time.sleep(15)
     assert session.speech.utterances(idle) == [], session.speech.utterances(idle)
     assert len(counts(session.speech.utterances(mark))) == 1, session.speech.utterances(mark)
+    braille = session.speech.braille(mark)
+    assert len(counts(braille)) == 1 and "" not in braille, braille
     assert session.running()
 
 

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -382,6 +383,66 @@ TEST_F(Accessible, ATooltipIsAddedOnlyWhenItSaysSomethingNew) {
     widget.setToolTip(QStringLiteral("Quitter\nsans attendre"));
     EXPECT_EQ(widget.accessibleDescription(),
               QStringLiteral("Ferme Zolvar. Info-bulle : Quitter sans attendre"));
+}
+
+// A dialog's news is a notification holding one label, as the main
+// window's count is: Orca speaks it, and builds its braille message and its
+// history from the label.
+TEST_F(Accessible, ADialogsNewsIsANotificationHoldingOneLabel) {
+    QDialog dialog;
+    auto* edit = new QLineEdit(&dialog);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_EQ(box->childCount(), 1);
+    EXPECT_TRUE(widgets::dialogNews(&dialog).isEmpty());
+
+    for (const QString& message : {QStringLiteral("Limite de 30 caractères atteinte."),
+                                   QStringLiteral("Limite de 25 caractères atteinte.")}) {
+        widgets::announceInDialog(edit, message);
+        EXPECT_EQ(widgets::dialogNews(&dialog), message);
+        ASSERT_EQ(box->childCount(), 2);
+        QAccessibleInterface* news = box->child(1);
+        EXPECT_EQ(news->role(), QAccessible::Notification);
+        EXPECT_EQ(news->parent(), box);
+        EXPECT_EQ(box->indexOfChild(news), 1);
+        EXPECT_TRUE(news->text(QAccessible::Name).isEmpty());
+        ASSERT_EQ(news->childCount(), 1);
+        EXPECT_EQ(news->child(0)->role(), QAccessible::StaticText);
+        EXPECT_EQ(news->child(0)->text(QAccessible::Name), message);
+    }
+    // Outside a dialog: nothing.
+    QLineEdit alone;
+    widgets::announceInDialog(&alone, QStringLiteral("Limite de 30 caractères atteinte."));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&alone)->childCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Qt's AT-SPI bridge waits 100 ms for the screen reader's answer; a keypad
+// Enter sent on later may have been the reader's (Orca's where-am-I).
+TEST(ScreenReaderKeys, OnlyAKeypadEnterSentOnLateIsLeftToTheScreenReader) {
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool spontaneous;
+        qint64 waited;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {Qt::Key_Enter, keypad, false, 100, true}, {Qt::Key_Enter, keypad, false, 2000, true},
+        {Qt::Key_Enter, keypad, false, 99, false}, // answered in time
+        {Qt::Key_Enter, keypad, true, 500, false}, // no bridge between
+        {Qt::Key_Enter, keypad, false, -1, false}, // not from the X server
+        {Qt::Key_Return, {}, false, 500, false},   // the main keyboard's
+        {Qt::Key_Enter, {}, false, 500, false},    // not on the keypad
+        {Qt::Key_Home, keypad, false, 500, false}, // flat review: harmless
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(widgets::leftToScreenReader(c.key, c.modifiers, c.spontaneous, c.waited),
+                  c.dropped)
+            << c.key << " " << c.spontaneous << " " << c.waited;
 }
 
 } // namespace
