@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -805,11 +806,20 @@ class FocusTeller : public QObject {
     bool told_ = false;
 };
 
-// When the X server sent each key last (by key code), and the keys that
-// reached the program too late to be its own.
+// When the X server sent each key last (by key code), when Qt's bridge last
+// gave up waiting for the screen reader, and the keys dropped as the
+// reader's.
 class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
   public:
     explicit ScreenReaderKeys(QObject* parent) : QObject(parent) { clock_.start(); }
+    ~ScreenReaderKeys() override { instance_ = nullptr; }
+
+    void install() {
+        instance_ = this;
+        qApp->installNativeEventFilter(this);
+        qApp->installEventFilter(this);
+        previousHandler_ = qInstallMessageHandler(&ScreenReaderKeys::heard);
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
@@ -825,18 +835,35 @@ class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
-        const auto sent = pressed_.find(key->nativeScanCode());
         if (event->type() == QEvent::KeyRelease)
             return dropped_.remove(key->nativeScanCode());
+        const auto sent = pressed_.find(key->nativeScanCode());
         const qint64 waited = sent == pressed_.end() ? -1 : clock_.elapsed() - sent->second;
-        if (!leftToScreenReader(key->key(), key->modifiers(), event->spontaneous(), waited))
+        // The bridge, giving up on one key, sends on every key it holds.
+        const bool gaveUp = sent != pressed_.end() && gaveUp_ >= sent->second;
+        if (!leftToScreenReader(key->key(), key->modifiers(), event->spontaneous(), waited, gaveUp))
             return false;
         dropped_.insert(key->nativeScanCode());
         return true;
     }
 
   private:
+    // Qt's bridge says when it gave up waiting ("QSpiApplication::
+    // keyEventError"), before it sends the keys on; the message goes on to
+    // the handler that was there before.
+    static void heard(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (instance_ && text.contains(QLatin1String("QSpiApplication::keyEventError")))
+            instance_->gaveUp_ = instance_->clock_.elapsed();
+        if (instance_ && instance_->previousHandler_)
+            instance_->previousHandler_(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+
+    static inline ScreenReaderKeys* instance_ = nullptr;
+    QtMessageHandler previousHandler_ = nullptr;
     QElapsedTimer clock_;
+    qint64 gaveUp_ = -1;
     std::map<quint32, qint64> pressed_;
     QSet<quint32> dropped_;
 };
@@ -905,16 +932,16 @@ QString dialogNews(const QWidget* dialog) {
     return news ? news->text : QString();
 }
 
-bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited) {
+bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited,
+                        bool bridgeGaveUp) {
     return key == Qt::Key_Enter && (modifiers & Qt::KeypadModifier) && !spontaneous &&
-           waited >= kScreenReaderKeyWait;
+           waited >= 0 && (waited >= kScreenReaderKeyWait || bridgeGaveUp);
 }
 
 void keepScreenReaderKeys() {
     static ScreenReaderKeys* keys = [] {
         auto* made = new ScreenReaderKeys(qApp);
-        qApp->installNativeEventFilter(made);
-        qApp->installEventFilter(made);
+        made->install();
         return made;
     }();
     (void)keys;

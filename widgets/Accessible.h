@@ -61,18 +61,21 @@ QString dialogNews(const QWidget* dialog);
 
 // Keeps a screen reader's keys from acting in the program. Qt's AT-SPI
 // bridge holds each key until the screen reader answers whether it takes
-// it, but at most `kScreenReaderKeyWait` ms; a key answered later reaches
-// the program even when the reader took it (Orca's where-am-I, KP_Enter, on
-// a loaded machine). From the first call on, a keypad Enter that reaches
-// the program that late is dropped. Without a screen reader, or answered in
-// time, keys come as they are.
+// it, but at most `kScreenReaderKeyWait` ms; when it gives up on a key, it
+// sends that key and every other it holds on to the program, even those
+// the reader took (Orca's where-am-I, KP_Enter, on a loaded machine). From
+// the first call on, a keypad Enter sent on that late, or while the bridge
+// gave up, is dropped. Without a screen reader, or answered in time, keys
+// come as they are.
 void keepScreenReaderKeys();
 constexpr qint64 kScreenReaderKeyWait = 100;
 
 // Whether a key is dropped as the screen reader's: a keypad Enter that the
-// bridge sent on (not `spontaneous`), `waited` ms after the X server sent
-// it (negative: unknown).
-bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited);
+// bridge sent on (not `spontaneous`) `waited` ms after the X server sent it
+// (negative: not from the X server), when that is the bridge's whole wait
+// or the bridge gave up on keys since the X server sent it.
+bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited,
+                        bool bridgeGaveUp);
 
 // The news a status panel holds (empty before the first).
 QString statusText(const Panel* panel);

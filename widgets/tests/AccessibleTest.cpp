@@ -419,8 +419,9 @@ TEST_F(Accessible, ADialogsNewsIsANotificationHoldingOneLabel) {
 
 namespace {
 
-// Qt's AT-SPI bridge waits 100 ms for the screen reader's answer; a keypad
-// Enter sent on later may have been the reader's (Orca's where-am-I).
+// Qt's AT-SPI bridge waits 100 ms for the screen reader's answer, and
+// when it gives up sends on every key it holds; a keypad Enter sent on then
+// may have been the reader's (Orca's where-am-I).
 TEST(ScreenReaderKeys, OnlyAKeypadEnterSentOnLateIsLeftToTheScreenReader) {
     const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
     struct Case {
@@ -428,21 +429,25 @@ TEST(ScreenReaderKeys, OnlyAKeypadEnterSentOnLateIsLeftToTheScreenReader) {
         Qt::KeyboardModifiers modifiers;
         bool spontaneous;
         qint64 waited;
+        bool gaveUp;
         bool dropped;
     };
     const Case cases[] = {
-        {Qt::Key_Enter, keypad, false, 100, true}, {Qt::Key_Enter, keypad, false, 2000, true},
-        {Qt::Key_Enter, keypad, false, 99, false}, // answered in time
-        {Qt::Key_Enter, keypad, true, 500, false}, // no bridge between
-        {Qt::Key_Enter, keypad, false, -1, false}, // not from the X server
-        {Qt::Key_Return, {}, false, 500, false},   // the main keyboard's
-        {Qt::Key_Enter, {}, false, 500, false},    // not on the keypad
-        {Qt::Key_Home, keypad, false, 500, false}, // flat review: harmless
+        {Qt::Key_Enter, keypad, false, 100, true, true},
+        {Qt::Key_Enter, keypad, false, 2000, false, true}, // its own answer lost
+        {Qt::Key_Enter, keypad, false, 30, true, true},    // sent on with an earlier key
+        {Qt::Key_Enter, keypad, false, 99, false, false},  // answered in time: not taken
+        {Qt::Key_Enter, keypad, true, 500, true, false},   // no bridge between
+        {Qt::Key_Enter, keypad, false, -1, true, false},   // not from the X server
+        {Qt::Key_Return, {}, false, 500, true, false},     // the main keyboard's
+        {Qt::Key_Enter, {}, false, 500, true, false},      // not on the keypad
+        {Qt::Key_Home, keypad, false, 500, true, false},   // flat review: harmless
     };
     for (const Case& c : cases)
-        EXPECT_EQ(widgets::leftToScreenReader(c.key, c.modifiers, c.spontaneous, c.waited),
-                  c.dropped)
-            << c.key << " " << c.spontaneous << " " << c.waited;
+        EXPECT_EQ(
+            widgets::leftToScreenReader(c.key, c.modifiers, c.spontaneous, c.waited, c.gaveUp),
+            c.dropped)
+            << c.key << " " << c.spontaneous << " " << c.waited << " " << c.gaveUp;
 }
 
 } // namespace
