@@ -186,6 +186,10 @@ def check_window(name, root):
         # holders of its scroll bars).
         if node.getRoleName() == "panel" and node.childCount > 0:
             continue
+        # Nor does a notification, whose labels carry its text (Orca would
+        # leave out of its braille message a label that its name holds).
+        if node.getRoleName() == "notification" and node.childCount > 0:
+            continue
         if node.parent.getRoleName() == "text":
             continue
         # Screen readers skip what is not on screen (a scroll bar that is
@@ -239,8 +243,13 @@ class Listener:
 
     def _keep(self, event):
         try:
-            self.events.append((event.type, event.detail1, event.source.getRoleName(),
-                                event.source.name))
+            source = event.source
+            # A notification carries its text in the labels it holds (Orca
+            # builds its braille message from them), not in its name.
+            text = source.name or " ".join(
+                child.name for child in source if child is not None
+                and child.getRoleName() == "label")
+            self.events.append((event.type, event.detail1, source.getRoleName(), text))
         except Exception:
             pass
 
@@ -271,8 +280,8 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
 
     def announced():
         return any(kind.startswith("object:state-changed:showing") and shown == 1
-                   and role == "notification" and name.startswith("Nombre de jour")
-                   for kind, shown, role, name in listener.poll())
+                   and role == "notification" and text.startswith("Nombre de jour")
+                   for kind, shown, role, text in listener.poll())
     for attempt in range(5):
         session.key("Return")
         try:
