@@ -42,6 +42,17 @@ DefaultLanguage "fr"
 AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 """
 
+# Orca's own customisations (its orca-customizations.py): Orca+N presents
+# the last notification from Orca's history, a command Orca 43 has but
+# leaves without a key.
+ORCA_CUSTOMIZATIONS = """\
+import orca.common_keyboardmap as keymaps
+keymaps.keymap = tuple(
+    ("n", keymaps.defaultModifierMask, keymaps.ORCA_MODIFIER_MASK, *entry[3:])
+    if entry[3] == "repeatLastNotificationMessageHandler" else entry
+    for entry in keymaps.keymap)
+"""
+
 # The locale of a French desktop, made by scripts/deps.sh.
 FRENCH_LOCALE = "fr_FR.UTF-8"
 
@@ -274,6 +285,10 @@ class OrcaSession(harness.Session):
             return True
         wait_until(listening, what="speech-dispatcher to listen")
 
+        orca_folder = os.path.join(self.env["XDG_DATA_HOME"], "orca")
+        os.makedirs(orca_folder, exist_ok=True)
+        with open(os.path.join(orca_folder, "orca-customizations.py"), "w") as f:
+            f.write(ORCA_CUSTOMIZATIONS)
         self.orca_log = os.path.join(self.folder, "orca.log")
         self.speech = SpeechLog(self.orca_log)
         self.orca = self.group.start(

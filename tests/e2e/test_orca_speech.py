@@ -2,13 +2,17 @@
 French, judged by what Orca speaks (the SPEECH OUTPUT lines of its debug
 log, see orca_session.py), keys sent with xdotool as a user types them.
 
-At start: the count, once, and the target date in full. Then a forward Tab
-into each date field, each said with its date in full; the clock's time
-reached by flat review, the count read once there and from the status bar
-(Orca+KP_Enter twice); the Menu key's menu saying its first entry at once;
-the help window telling where its text is; coming back from the menu and the
-help without the window's description again; Enter saying the new count
-exactly once, then 15 s of silence. With an invalid stored date: the alert,
+At start: the count, once, and the target date in full; the count on the
+braille line (Orca's BRAILLE LINE), and a French voice (the language Orca
+sets on speech-dispatcher). Then a forward Tab into each date field, each
+said with its date in full; the clock's time reached by flat review, the
+count read once there and from the status bar (Orca+KP_Enter twice); Orca's
+where-am-I keys never refreshing; the Menu key's menu saying its first entry
+at once; the help window telling where its text is; coming back from the
+menu and the help without the window's description again; the input box
+telling once that its limit is reached; Enter saying the new count exactly
+once and showing it on the braille line, then 15 s of silence, and Orca's
+notification history holding it. With an invalid stored date: the alert,
 once, and no count."""
 
 import datetime
@@ -169,6 +173,8 @@ def test_what_a_blind_user_hears(session):
     assert len(counts(session.speech.utterances(mark))) == 1, session.speech.utterances(mark)
     braille = session.speech.braille(mark)
     assert len(counts(braille)) == 1 and "" not in braille, braille
+    # Orca's notification history holds it: Orca+N says the last one.
+    say(session, ["Insert+n"], is_count, "the count from Orca's notification history")
     assert session.running()
 
 
