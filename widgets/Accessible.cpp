@@ -6,13 +6,12 @@
 #include "AnalogClock.h"
 #include "Controls.h"
 #include "GifAnimator.h"
+#include "X11.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QKeyEvent>
@@ -25,11 +24,11 @@
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <optional>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace widgets {
 
@@ -806,28 +805,18 @@ class FocusTeller : public QObject {
     bool told_ = false;
 };
 
-// When the X server sent each key last (by key code), when Qt's bridge last
-// gave up waiting for the screen reader, and the keys dropped as the
-// reader's.
-class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
+// When Qt's bridge last gave up waiting for the screen reader, and the keys
+// dropped as the reader's (when the X server sent each key: x11).
+class ScreenReaderKeys : public QObject {
   public:
-    explicit ScreenReaderKeys(QObject* parent) : QObject(parent) { clock_.start(); }
+    using QObject::QObject;
     ~ScreenReaderKeys() override { instance_ = nullptr; }
 
     void install() {
         instance_ = this;
-        qApp->installNativeEventFilter(this);
+        x11::noteKeyPresses();
         qApp->installEventFilter(this);
         previousHandler_ = qInstallMessageHandler(&ScreenReaderKeys::heard);
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-            pressed_[static_cast<const xcb_key_press_event_t*>(message)->detail] = clock_.elapsed();
-        return false;
     }
 
   protected:
@@ -837,10 +826,13 @@ class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
         const auto* key = static_cast<const QKeyEvent*>(event);
         if (event->type() == QEvent::KeyRelease)
             return dropped_.remove(key->nativeScanCode());
-        const auto sent = pressed_.find(key->nativeScanCode());
-        const qint64 waited = sent == pressed_.end() ? -1 : clock_.elapsed() - sent->second;
+        using namespace std::chrono;
+        const std::optional<steady_clock::time_point> sent =
+            x11::lastKeyPress(key->nativeScanCode());
+        const qint64 waited =
+            sent ? qint64(duration_cast<milliseconds>(steady_clock::now() - *sent).count()) : -1;
         // The bridge, giving up on one key, sends on every key it holds.
-        const bool gaveUp = sent != pressed_.end() && gaveUp_ >= sent->second;
+        const bool gaveUp = sent && gaveUp_ && *gaveUp_ >= *sent;
         if (!leftToScreenReader(key->key(), key->modifiers(), event->spontaneous(), waited, gaveUp))
             return false;
         dropped_.insert(key->nativeScanCode());
@@ -853,7 +845,7 @@ class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
     // the handler that was there before.
     static void heard(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (instance_ && text.contains(QLatin1String("QSpiApplication::keyEventError")))
-            instance_->gaveUp_ = instance_->clock_.elapsed();
+            instance_->gaveUp_ = std::chrono::steady_clock::now();
         if (instance_ && instance_->previousHandler_)
             instance_->previousHandler_(type, context, text);
         else
@@ -862,9 +854,7 @@ class ScreenReaderKeys : public QObject, public QAbstractNativeEventFilter {
 
     static inline ScreenReaderKeys* instance_ = nullptr;
     QtMessageHandler previousHandler_ = nullptr;
-    QElapsedTimer clock_;
-    qint64 gaveUp_ = -1;
-    std::map<quint32, qint64> pressed_;
+    std::optional<std::chrono::steady_clock::time_point> gaveUp_;
     QSet<quint32> dropped_;
 };
 

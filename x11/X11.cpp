@@ -284,6 +284,46 @@ class ActiveWindowFocus final : public QAbstractNativeEventFilter {
 
 } // namespace
 
+namespace {
+
+// The last press of each key, by key code.
+class KeyPresses final : public QAbstractNativeEventFilter {
+  public:
+    bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override {
+        if (kind != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+            pressed[static_cast<const xcb_key_press_event_t*>(message)->detail] =
+                std::chrono::steady_clock::now();
+        return false;
+    }
+    std::map<uint32_t, std::chrono::steady_clock::time_point> pressed;
+};
+
+KeyPresses& keyPresses() {
+    static KeyPresses presses;
+    return presses;
+}
+
+} // namespace
+
+void noteKeyPresses() {
+    static bool installed = false;
+    if (installed || !connection())
+        return;
+    installed = true;
+    qGuiApp->installNativeEventFilter(&keyPresses());
+}
+
+std::optional<std::chrono::steady_clock::time_point> lastKeyPress(uint32_t keyCode) {
+    const auto& pressed = keyPresses().pressed;
+    const auto found = pressed.find(keyCode);
+    if (found == pressed.end())
+        return std::nullopt;
+    return found->second;
+}
+
 void keepFocusWithActiveWindow() {
     static bool installed = false;
     if (installed || !connection())

@@ -70,4 +70,10 @@ std::optional<std::vector<uint32_t>> askWindowManager(xcb_window_t window, xcb_a
 // it takes as done already. Once per application; off X11 nothing.
 void keepFocusWithActiveWindow();
 
+// When a press of the key `keyCode` last reached the program from the X
+// server, once noteKeyPresses() has been called (nothing before, or off
+// X11). Screen readers hold keys back: a key may reach its widget later.
+void noteKeyPresses();
+std::optional<std::chrono::steady_clock::time_point> lastKeyPress(uint32_t keyCode);
+
 } // namespace x11
