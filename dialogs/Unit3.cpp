@@ -94,6 +94,14 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
         history_.insert(text);
         told_.clear();
     });
+    tellTimer_.setSingleShot(true);
+    tellTimer_.setInterval(kLossTellDelay);
+    connect(&tellTimer_, &QTimer::timeout, this, [this] {
+        if (pendingLoss_ == told_)
+            return;
+        told_ = pendingLoss_;
+        emit charactersLost(told_);
+    });
     connect(this, &LimitedLineEdit::charactersLost, this,
             [this](const QString& message) { widgets::announceInDialog(this, message); });
 }
@@ -101,18 +109,11 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
 void LimitedLineEdit::tellLosses(Losses losses) {
     if (!losses.any())
         return;
-    // After the change and its own events, which a screen reader says first.
-    QPointer<LimitedLineEdit> guard(this);
-    const QString message = lossMessage(losses, limit_);
-    QMetaObject::invokeMethod(
-        this,
-        [guard, message] {
-            if (!guard || guard->told_ == message)
-                return;
-            guard->told_ = message;
-            emit guard->charactersLost(message);
-        },
-        Qt::QueuedConnection);
+    // Once the keys stop coming: a key held down past the limit, or keys
+    // typed fast on a loaded machine, flood Orca, which then drops the news
+    // of anything but the focused field.
+    pendingLoss_ = lossMessage(losses, limit_);
+    tellTimer_.start();
 }
 
 QString LimitedLineEdit::lossMessage(Losses losses, int limit) {
@@ -125,6 +126,7 @@ QString LimitedLineEdit::lossMessage(Losses losses, int limit) {
 }
 
 void LimitedLineEdit::setStoredText(const QString& text) {
+    tellTimer_.stop();
     told_.clear();
     history_.clear();
     history_.insert(text);

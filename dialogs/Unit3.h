@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSet>
+#include <QTimer>
 #include <optional>
 
 class QEvent;
@@ -73,10 +74,14 @@ class LimitedLineEdit : public QLineEdit {
     // characters left out, or both.
     static QString lossMessage(Losses losses, int limit);
 
+    // How long after the last change that lost characters it is told.
+    static constexpr int kLossTellDelay = 250;
+
   signals:
     // A change of the user's lost characters; `message` says which. Told
-    // once per attempt: keys refused one after another while the text stays
-    // the same are one attempt.
+    // once per attempt, `kLossTellDelay` ms after its last change: keys
+    // refused one after another while the text stays the same are one
+    // attempt.
     void charactersLost(const QString& message);
 
   private:
@@ -89,8 +94,10 @@ class LimitedLineEdit : public QLineEdit {
     QString accepted_;
     // Texts held since the program last set one: undo may bring them back.
     QSet<QString> history_;
-    // The message last told, until the text changes.
+    // The message last told, until the text changes, and the one to tell.
     QString told_;
+    QString pendingLoss_;
+    QTimer tellTimer_;
 };
 
 using services::trimControlsAndSpaces;

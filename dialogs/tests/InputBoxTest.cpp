@@ -238,7 +238,7 @@ TEST_F(LimitedField, CharactersThatDoNotGetInAreToldOncePerAttempt) {
         QStringLiteral("Caractères laissés de côté : ils ne peuvent pas être enregistrés.");
     QSignalSpy told(&field, &LimitedLineEdit::charactersLost);
     const auto toldSince = [&] {
-        QCoreApplication::processEvents();
+        QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
         QStringList messages;
         for (const QList<QVariant>& args : told)
             messages << args.at(0).toString();
@@ -304,6 +304,6 @@ TEST_F(InputBox, WhatDidNotGetInIsTheBoxsNews) {
     box.TxtSaisie->setStoredText(QString(25, QLatin1Char('x')));
     box.TxtSaisie->setCursorPosition(25);
     typeText(box.TxtSaisie, QStringLiteral("y"));
-    QCoreApplication::processEvents();
+    QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
     EXPECT_EQ(widgets::dialogNews(&box), QStringLiteral("Limite de 25 caractères atteinte."));
 }

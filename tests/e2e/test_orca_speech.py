@@ -153,8 +153,11 @@ def test_what_a_blind_user_hears(session):
     # The label's input box: typing past its limit is told once, in French.
     say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
     say(session, ["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
+    # (28 letters first: typed all at once on a loaded machine, 33 keys
+    # flood Orca, which then drops any news but the focused field's.)
+    session.type("x" * 28)
     mark = session.wait_quiet()
-    session.type("x" * 33)
+    session.type("x" * 5)
     session.wait_spoken(lambda u: u.startswith(LIMIT_REACHED), since=mark,
                         what="the limit reached")
     session.wait_quiet()
