@@ -371,7 +371,7 @@ bool TForm1::QueryEndSession() {
 }
 
 void TForm1::FormClose() {
-    Timer1->setEnabled(false);
+    setBannerRunning(false);
     Timer2->setEnabled(false);
     endProcess(0);
 }
@@ -426,7 +426,12 @@ void TForm1::Button1Click() {
     // Screen readers get the whole message, not the rotating caption, and
     // hear it wherever the focus is.
     widgets::announceStatus(defil, MessageDefil);
-    Timer1->setEnabled(true);
+    setBannerRunning(true);
+}
+
+void TForm1::setBannerRunning(bool on) {
+    Timer1->setEnabled(on);
+    AnalogClock1->setDriven(on);
 }
 
 void TForm1::MsqDateChange() {
@@ -478,6 +483,7 @@ void TForm1::Timer1Timer() {
     refreshTooltip(today);
     rollOverAtMidnight(today);
     scrollBanner();
+    AnalogClock1->followTime();
 }
 
 void TForm1::refreshTooltip(const QDate& today) {

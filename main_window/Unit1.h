@@ -138,13 +138,18 @@ class TForm1 : public QWidget {
     void buildLayout();
     // Tells the user of a save that could not write the file.
     void reportSave(const settings::SaveResult& result);
+    // The banner's tick also moves the clock's hands while it runs, so that
+    // the idle window wakes for both at once; stopped, the clock keeps time
+    // by itself.
+    void setBannerRunning(bool on);
     // Timer1Timer's steps, in its order. First the window's hint names the
     // new day, once that is no longer the start-up day.
     void refreshTooltip(const QDate& today);
     // An origin left on a past day by midnight becomes today, and the count
     // is refreshed without putting the window on top.
     void rollOverAtMidnight(const QDate& today);
-    // The banner shows its message turned by one more character.
+    // The banner shows its message turned by one more character. Last, the
+    // clock shows a new second if there is one.
     void scrollBanner();
 
     QColor color_;

@@ -1,6 +1,7 @@
-// The real services: the system clock, the bell, Qt's message boxes, the topmost switch.
+// The real services: the clock (LocalClock), the bell, Qt's message boxes, the topmost switch.
 #include "Services.h"
 
+#include "LocalClock.h"
 #include "X11.h"
 
 #include <QApplication>
@@ -12,11 +13,6 @@
 
 namespace services {
 namespace {
-
-class SystemClock final : public Clock {
-  public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
 
 class SystemBeeper final : public Beeper {
   public:
@@ -87,7 +83,7 @@ class QtTimerStarter final : public TimerStarter {
 };
 
 Services realServices() {
-    static SystemClock clock;
+    static LocalClock clock(systemZone());
     static SystemBeeper beeper;
     static QtMessageBoxes messages;
     static WindowManagerTopmost topmost;

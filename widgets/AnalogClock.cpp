@@ -28,6 +28,29 @@ AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
     secondTimer_.setEnabled(true);
 }
 
+namespace {
+
+// A moment in whole seconds of local time, from the day and the wall time.
+qint64 secondOf(const QDateTime& moment) {
+    return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
+}
+
+} // namespace
+
+void AnalogClock::setDriven(bool driven) {
+    secondTimer_.setEnabled(!driven);
+}
+
+void AnalogClock::followTime() {
+    const qint64 second = secondOf(services::current().clock->now());
+    if (second == shownSecond_)
+        return;
+    // Also while the window is hidden and paints nothing: once a second.
+    shownSecond_ = second;
+    update();
+    noteMinute();
+}
+
 QString AnalogClock::spokenTime(QTime time) {
     // "h" would be read as the letter; "heure" is singular below 2, and a
     // full hour needs no "00".
@@ -87,7 +110,9 @@ void AnalogClock::paintEvent(QPaintEvent*) {
     // Crisp one-pixel bevel first, before antialiasing softens the rest.
     drawBevel(painter, rect(), BevelStyle::Lowered);
 
-    const QTime time = services::current().clock->now().time();
+    const QDateTime moment = services::current().clock->now();
+    shownSecond_ = secondOf(moment);
+    const QTime time = moment.time();
     const qreal side = qMin(width(), height()) - 4;
     if (side < 8)
         return;

@@ -1,5 +1,6 @@
 // Analog clock face: shows the time of services::current().clock and
-// repaints itself once a second. The program only sets its background.
+// repaints itself once a second, by its own timer or by a window's faster
+// tick. The program sets its background and which tick moves it.
 #pragma once
 
 #include "Colours.h"
@@ -28,6 +29,16 @@ class AnalogClock : public QWidget {
     // The once-a-second timer (driven by tests).
     services::Timer& secondTimer() { return secondTimer_; }
 
+    // A window that already ticks several times a second (the banner) moves
+    // the hands from its own tick, so that the clock adds no wake-up of its
+    // own: its timer stands still while driven. A hand then lags the true
+    // second by at most one of those ticks, far less than the own timer's
+    // arbitrary phase does.
+    void setDriven(bool driven);
+    // Called at each of the driving tick: repaints when the second shown is
+    // no longer the clock's.
+    void followTime();
+
     // Colours of the hands, so that callers and tests need not guess them.
     static QColor hourHandColor() { return clBlack; }
     static QColor minuteHandColor() { return clNavy; }
@@ -40,6 +51,8 @@ class AnalogClock : public QWidget {
     // Tells screen readers the new time once a minute, not every second.
     void noteMinute();
 
+    // The moment shown by the last painting, in whole seconds of the day.
+    qint64 shownSecond_ = -1;
     QColor background_{255, 255, 0};
     QString spokenTime_;
     services::Timer secondTimer_;

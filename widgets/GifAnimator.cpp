@@ -131,8 +131,8 @@ bool GifAnimator::load(const QString& path) {
                     frame.area = QRect(desc.Left, desc.Top, desc.Width, desc.Height) & whole;
                     frame.disposal = control.DisposalMode;
                     frame.transparent = control.TransparentColor;
-                    // A delay of 0 runs as fast as the timer goes.
-                    frame.delay = qMax(1, control.DelayTime * 10);
+                    // A delay of 0: the frame is shown and passed at once.
+                    frame.delay = control.DelayTime * 10;
                     frame.fromEmpty = shown.isEmpty();
                     if (frame.disposal == DISPOSE_BACKGROUND)
                         shown -= frame.area;
@@ -266,7 +266,15 @@ void GifAnimator::nextFrame() {
     if (frames_.isEmpty())
         return;
     // Always loops: the picture's own looping extension is not consulted.
-    frameIndex_ = (frameIndex_ + 1) % int(frames_.size());
+    const auto next = [this] { frameIndex_ = (frameIndex_ + 1) % int(frames_.size()); };
+    next();
+    // Frames without a delay are painted one after the other in this same
+    // wake-up, each sent to the screen in turn, rather than each on a timer
+    // of its own; the frame after them waits for its delay as always.
+    for (int passed = 0; frames_[frameIndex_].delay == 0 && passed < frames_.size(); ++passed) {
+        repaint();
+        next();
+    }
     schedule();
     update();
 }
@@ -276,7 +284,9 @@ void GifAnimator::schedule() {
     frameTimer_.setEnabled(false);
     if (!animate_ || frames_.isEmpty() || !isVisible())
         return;
-    frameTimer_.setInterval(frameDelay(frameIndex_));
+    // A frame without a delay that the animation starts on (or a picture
+    // with no delay at all) waits the shortest time the timer has.
+    frameTimer_.setInterval(qMax(1, frameDelay(frameIndex_)));
     frameTimer_.setEnabled(true);
 }
 

@@ -36,7 +36,7 @@ class GifAnimator : public QWidget {
     // How many frames' pixels have been decoded so far: a frame's own, or
     // an earlier one's that its composition needs.
     int decodedFrameCount() const { return decodedFrames_; }
-    // Delay of a frame in milliseconds as the animation uses it.
+    // Delay of a frame in milliseconds; 0: passed as soon as painted.
     int frameDelay(int index) const;
     // A frame as it is drawn: composed on the picture's whole screen the way
     // a GIF decoder does it (frame offset, transparency, disposal).
@@ -68,7 +68,7 @@ class GifAnimator : public QWidget {
         QRect area;           // on the logical screen
         int disposal = 0;
         int transparent = -1;
-        int delay = 1;
+        int delay = 0;
         // Nothing earlier shows through it: it is composed on an empty
         // screen, without decoding the frames before it.
         bool fromEmpty = false;

@@ -1,6 +1,11 @@
 // The scrolling banner and the midnight rollover of the countdown.
 #include "MainWindowFixture.h"
 
+#include "DateText.h"
+
+#include <QTest>
+#include <functional>
+
 namespace {
 
 QStringList captionsOver(TForm1& form, int ticks) {
@@ -179,4 +184,83 @@ TEST_F(Rollover, NothingHappensWhileTodayIsTheStartUpDay) {
     form->Timer1->trigger();
     EXPECT_EQ(form->toolTip(), hint);
     EXPECT_TRUE(topmost.switches.empty());
+}
+
+// The rollover on the system's clock, whose zone is read once a second: a
+// change of zone or of summer time that moves the day is followed.
+class ZoneRollover : public Rollover {
+  protected:
+    void SetUp() override {
+        Rollover::SetUp();
+        services::current().clock = &system;
+    }
+    fakes::FakeZone zone;
+    services::LocalClock system{zone};
+};
+
+TEST_F(ZoneRollover, ChangesOfZoneAndSummerTimeMoveTheDay) {
+    const QDate day(2000, 12, 14), next(2000, 12, 15);
+    struct Case {
+        const char* name;
+        QDateTime before; // local, in the zone's first offset
+        std::function<void(fakes::FakeZone&)> change;
+        int later; // ms from before to the tick after the change
+        QString shown;
+    };
+    const auto zoneOf = [](int hours) {
+        return [=](fakes::FakeZone& zone) { zone.offset = zone.offsetAfter = hours * 3600; };
+    };
+    const Case cases[] = {
+        {"a zone further east passes midnight", QDateTime(day, QTime(23, 30)), zoneOf(3), 1000,
+         QStringLiteral("15/12/2000")},
+        {"a zone further west goes back before it", QDateTime(next, QTime(0, 30)), zoneOf(-5), 1000,
+         QStringLiteral("14/12/2000")},
+        // Summer time that begins at midnight (some zones do): 00:00 is 01:00.
+        {"summer time begins at midnight", QDateTime(day, QTime(23, 59, 59, 900)),
+         [](fakes::FakeZone& zone) {
+             zone.changeAt = zone.utc + 100;
+             zone.offsetAfter = zone.offset + 3600;
+         },
+         100, QStringLiteral("15/12/2000")},
+        {"the clock set back over midnight", QDateTime(next, QTime(0, 0, 0, 300)),
+         [](fakes::FakeZone&) {}, -400, QStringLiteral("14/12/2000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone = fakes::FakeZone{};
+        zone.setLocal(c.before.date(), c.before.time());
+        form->Timer1->trigger();
+        EXPECT_EQ(form->MsqDate->Text(), services::formatShortDate(c.before.date()));
+        c.change(zone);
+        zone.utc += c.later;
+        form->Timer1->trigger();
+        EXPECT_EQ(form->MsqDate->Text(), c.shown);
+    }
+}
+
+TEST_F(Banner, ItsTicksMoveTheSecondHandOnceASecond) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // The clock wakes with the banner, not on a timer of its own.
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->AnalogClock1->secondTimer().Enabled());
+    clock.set(QDate(2000, 12, 14), QTime(12, 0, 0, 50));
+    QCoreApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    form->AnalogClock1->installEventFilter(&counter);
+    // 20 ticks of 150 ms: to 12:00:03.050, three new seconds.
+    for (int tick = 0; tick < 20; ++tick) {
+        clock.advance(150);
+        form->Timer1->trigger();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.paints, 3);
+    // A close stops the banner; the clock's own timer would keep it going.
+    form->FormClose();
+    EXPECT_TRUE(form->AnalogClock1->secondTimer().Enabled());
 }

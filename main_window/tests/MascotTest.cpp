@@ -188,7 +188,7 @@ TEST_F(Mascot, FailedHopLeavesTheFigureWhereItWasAndVisible) {
 }
 
 TEST_F(Mascot, TheWormKeepsItsOwnRhythmThroughTheHops) {
-    // The frames' delays make one pass of 20.963 s: out for about six
+    // The frames' delays make one pass of 20.95 s: out for about six
     // seconds, away for fifteen. A hop hides and shows the figure in the
     // same instant, which must cost the frame it shows none of its time.
     std::vector<qint64> comesOut;
@@ -215,7 +215,7 @@ TEST_F(Mascot, TheWormKeepsItsOwnRhythmThroughTheHops) {
     EXPECT_GT(std::count(hoppedAt.begin(), hoppedAt.end(), 22), 0) << "a hop while it is away";
     ASSERT_GE(comesOut.size(), 8u);
     for (std::size_t i = 1; i < comesOut.size(); ++i)
-        EXPECT_EQ(comesOut[i] - comesOut[i - 1], 20963) << "pass " << i;
+        EXPECT_EQ(comesOut[i] - comesOut[i - 1], 20950) << "pass " << i;
 }
 
 // The Vevar window, opened by a double-click on the mascot.

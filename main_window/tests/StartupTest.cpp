@@ -41,6 +41,7 @@ TEST_F(Startup, FirstShowingWithoutSettingsUsesTheDesignTexts) {
     EXPECT_EQ(MessageDefil, QStringLiteral("Nombre de jours avant le jour J = 108 ..."));
     EXPECT_TRUE(topmost.state);
     EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_FALSE(form->AnalogClock1->secondTimer().Enabled()) << "moved by the banner's tick";
     EXPECT_TRUE(form->Timer2->Enabled());
     EXPECT_EQ(form->RxGIFAnimator1->FrameIndex(), 13);
     EXPECT_EQ(QApplication::focusWidget(), form->MsqDepart);
@@ -65,6 +66,7 @@ TEST_F(Startup, InvalidStoredTargetIsReportedAndTheMascotStillStarts) {
     EXPECT_EQ(MessageDefil, QString());
     EXPECT_FALSE(topmost.state);
     EXPECT_FALSE(form->Timer1->Enabled());
+    EXPECT_TRUE(form->AnalogClock1->secondTimer().Enabled()) << "no banner: its own time";
     EXPECT_TRUE(form->Timer2->Enabled());
     EXPECT_EQ(form->RxGIFAnimator1->FrameIndex(), 13);
 }

@@ -1,6 +1,7 @@
 // Test stand-ins for the platform services, and a fixture that installs them.
 #pragma once
 
+#include "LocalClock.h"
 #include "QtPrinters.h"
 #include "Services.h"
 #include "Timer.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -27,6 +29,29 @@ class FakeClock final : public services::Clock {
 
   private:
     QDateTime now_{QDate(2000, 12, 14), QTime(12, 0)};
+};
+
+// The system's time as services::LocalClock reads it: a UTC time moved by
+// hand, and a zone of one offset that tests may change, or of two with the
+// change at a set instant (daylight saving time). Counts the zone's reads,
+// the time-zone file's in the real one.
+class FakeZone final : public services::ZoneReader {
+  public:
+    qint64 utcMSecs() const override { return utc; }
+    int offsetAt(qint64 at) const override {
+        ++reads;
+        return at < changeAt ? offset : offsetAfter;
+    }
+    // Stands at a local moment by the offset before any change.
+    void setLocal(const QDate& date, const QTime& time) {
+        utc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch() - offset * 1000LL;
+    }
+
+    qint64 utc = 0;
+    int offset = 3600;
+    qint64 changeAt = std::numeric_limits<qint64>::max();
+    int offsetAfter = 3600;
+    mutable int reads = 0;
 };
 
 class CountingBeeper final : public services::Beeper {

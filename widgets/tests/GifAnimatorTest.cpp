@@ -403,20 +403,49 @@ class AnimatorTest : public fakes::PlatformFixture {
     widgets::GifAnimator* animator = nullptr;
 };
 
-TEST_F(AnimatorTest, EachFrameRunsForItsOwnDelayAndTheSequenceLoops) {
-    ASSERT_EQ(animator->FrameIndex(), 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < 23; ++i) {
-            SCOPED_TRACE(testing::Message() << "pass " << pass << " frame " << i);
-            ASSERT_EQ(animator->FrameIndex(), i);
-            EXPECT_TRUE(timer().Enabled());
-            // A delay of 0 is the shortest the timer allows.
-            EXPECT_EQ(timer().Interval(),
-                      kDelays[std::size_t(i)] ? kDelays[std::size_t(i)] * 10 : 1);
-            tick();
-        }
+// Notes the frame of each painting of the animator.
+class PaintedFrames : public QObject {
+  public:
+    explicit PaintedFrames(widgets::GifAnimator* animator) : animator_(animator) {
+        animator->installEventFilter(this);
     }
-    EXPECT_EQ(animator->FrameIndex(), 0);
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            frames.push_back(animator_->FrameIndex());
+        return false;
+    }
+    std::vector<int> frames;
+
+  private:
+    widgets::GifAnimator* animator_;
+};
+
+TEST_F(AnimatorTest, EachFramePaintedOnceInOrderAndOnlyDelaysWait) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintedFrames painted(animator);
+    ASSERT_EQ(animator->FrameIndex(), 0);
+    // Started on a frame without a delay: the shortest wait.
+    EXPECT_EQ(timer().Interval(), 1);
+    std::vector<int> waits;
+    // Each tick ends a frame with a delay: 10 in a pass, two passes.
+    for (int n = 0; n < 20; ++n) {
+        tick();
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(testing::Message() << "tick " << n << " to frame " << animator->FrameIndex());
+        ASSERT_TRUE(timer().Enabled());
+        waits.push_back(timer().Interval());
+        EXPECT_EQ(waits.back(), kDelays[std::size_t(animator->FrameIndex())] * 10)
+            << "only a frame with a delay waits for the timer";
+    }
+    // Every frame once, in order, over and over: the ones without a delay
+    // are painted too, before the next one.
+    std::vector<int> expected;
+    for (int frame = 1; frame <= 22 + 23; ++frame)
+        expected.push_back(frame % 23);
+    EXPECT_EQ(painted.frames, expected);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_EQ(animator->frameDelay(i), kDelays[std::size_t(i)] * 10) << i;
 }
 
 TEST_F(AnimatorTest, AnimateOffKeepsTheFrameAndOnGoesOnFromIt) {
