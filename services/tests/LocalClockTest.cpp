@@ -1,7 +1,7 @@
 // The local clock: the time zone read once a second, yet every change of
 // offset followed.
-#include "Fakes.h"
 #include "LocalClock.h"
+#include "Fakes.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ TEST(LocalClock, TheBannersTicksReadTheZoneOnceASecond) {
     zone.setLocal(QDate(2000, 12, 14), QTime(23, 59, 58, 100));
     // 150 ms ticks for three seconds, with the clock's own reads between.
     for (int tick = 0; tick < 20; ++tick) {
-        EXPECT_EQ(wall(clock), at(QDate(2000, 12, 14), QTime(23, 59, 58, 100)).addMSecs(
-                                   tick * 150));
+        EXPECT_EQ(wall(clock),
+                  at(QDate(2000, 12, 14), QTime(23, 59, 58, 100)).addMSecs(tick * 150));
         clock.now();
         zone.utc += 150;
     }
@@ -39,9 +39,9 @@ TEST(LocalClock, EveryChangeOfOffsetIsFollowed) {
     using Zone = std::function<void(fakes::FakeZone&)>;
     struct Case {
         const char* name;
-        Zone zone;          // the zone from the start
+        Zone zone;           // the zone from the start
         QDateTime utcBefore; // the last reading before the change (UTC)
-        Zone change;        // made between the readings
+        Zone change;         // made between the readings
         QDateTime utcAfter;  // the first reading after it (UTC)
         QDateTime shownBefore, shownAfter;
     };
@@ -56,20 +56,18 @@ TEST(LocalClock, EveryChangeOfOffsetIsFollowed) {
     };
     const Zone same = [](fakes::FakeZone&) {};
     const Case cases[] = {
-        {"summer time begins", paris(spring, 3600, 7200), at(spring, QTime(0, 59, 59, 999)),
-         same, at(spring, QTime(1, 0)), at(spring, QTime(1, 59, 59, 999)),
-         at(spring, QTime(3, 0))},
-        {"summer time ends", paris(autumn, 7200, 3600), at(autumn, QTime(0, 59, 59, 999)),
-         same, at(autumn, QTime(1, 0)), at(autumn, QTime(2, 59, 59, 999)),
-         at(autumn, QTime(2, 0))},
+        {"summer time begins", paris(spring, 3600, 7200), at(spring, QTime(0, 59, 59, 999)), same,
+         at(spring, QTime(1, 0)), at(spring, QTime(1, 59, 59, 999)), at(spring, QTime(3, 0))},
+        {"summer time ends", paris(autumn, 7200, 3600), at(autumn, QTime(0, 59, 59, 999)), same,
+         at(autumn, QTime(1, 0)), at(autumn, QTime(2, 59, 59, 999)), at(autumn, QTime(2, 0))},
         // The user picks another zone: followed from the next second.
         {"another zone", same, at(day, QTime(22, 30)),
          [](fakes::FakeZone& zone) { zone.offset = zone.offsetAfter = -5 * 3600; },
          at(day, QTime(22, 30, 1)), at(day, QTime(23, 30)), at(day, QTime(17, 30, 1))},
         // Set back by less than a second, to before the change.
-        {"set back over a change", paris(spring, 3600, 7200),
-         at(spring, QTime(1, 0, 0, 200)), same, at(spring, QTime(0, 59, 59, 900)),
-         at(spring, QTime(3, 0, 0, 200)), at(spring, QTime(1, 59, 59, 900))},
+        {"set back over a change", paris(spring, 3600, 7200), at(spring, QTime(1, 0, 0, 200)), same,
+         at(spring, QTime(0, 59, 59, 900)), at(spring, QTime(3, 0, 0, 200)),
+         at(spring, QTime(1, 59, 59, 900))},
         {"set forward over a change", paris(spring, 3600, 7200),
          at(spring.addDays(-1), QTime(12, 0)), same, at(spring, QTime(12, 0)),
          at(spring.addDays(-1), QTime(13, 0)), at(spring, QTime(14, 0))},
