@@ -1,28 +1,23 @@
-// The application's icon, made from the smallest worm picture.
+// The application's icon, from pixels made at build time.
 #include "Icon.h"
 
-#include "ResourcePaths.h"
+#include "IconPixels.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 
 namespace resources {
 
-// Every size is the worm enlarged by whole pixels: the icon stays sharp.
-// The enlargements are made here from the smallest picture rather than
-// decoded from their own files (the same pixels): decoding the three PNGs
-// was about 2 % of the instructions before the first frame. Not the 264
-// size: every size is converted and sent to the X server with each window,
-// and that one alone cost several milliseconds at start-up.
+// No picture is decoded or scaled at start: the images wrap the built-in
+// pixels. Only the sizes window managers ask for are made: Qt converts and
+// sends every size to the X server with each window, and the larger sizes
+// made before (66 and 132 pixels) cost more than all the rest of the icon.
 QIcon wormIcon() {
-    // The format named and no guessing: guessing loads every image plugin.
-    QImageReader reader(resources::kIconPattern.arg(33), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage base = reader.read();
     QIcon icon;
-    for (int factor : {1, 2, 4})
-        icon.addPixmap(QPixmap::fromImage(
-            base.scaled(base.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    for (const IconPixels& size : kWormIconPixels)
+        icon.addPixmap(
+            QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(size.pixels), size.side,
+                                      size.side, QImage::Format_ARGB32_Premultiplied)));
     return icon;
 }
 

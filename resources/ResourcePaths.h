@@ -11,7 +11,5 @@ inline const QString kMascotGif = QStringLiteral(":/mascot/zolvar.gif");
 inline const QString kHelpText = QStringLiteral(":/pictures/help_text.txt");
 inline const QString kHelpPicture = QStringLiteral(":/pictures/help_picture.xpm");
 inline const QString kHelpButton = QStringLiteral(":/pictures/help_button.xpm");
-// The application's icon at one of its sizes; %1 is the size in pixels.
-inline const QString kIconPattern = QStringLiteral(":/icons/zolvar-%1.png");
 
 } // namespace resources

@@ -1,15 +1,25 @@
-# The window icon: frame 13 of the mascot (the worm fully out), trimmed,
-# centred on a 33 x 33 square and enlarged by whole pixels (x1, x2, x4, x8)
-# so no size is blurred. Made once with ImageMagick:
+# The window icon: frame 13 of the mascot (the worm fully out), trimmed and
+# centred on a 33 x 33 square. Made once with ImageMagick:
 #   convert zolvar.gif -coalesce f_%02d.png
-#   convert f_13.png -trim +repage -background none -gravity center -extent 33x33 i.png
-#   convert i.png -filter point -resize 264x264 -strip PNG32:zolvar-264.png
-qt_add_resources(resources "icons"
-  PREFIX "/icons"
-  BASE ${CMAKE_CURRENT_SOURCE_DIR}/icons
-  FILES
-    ${CMAKE_CURRENT_SOURCE_DIR}/icons/zolvar-33.png
-    ${CMAKE_CURRENT_SOURCE_DIR}/icons/zolvar-66.png
-    ${CMAKE_CURRENT_SOURCE_DIR}/icons/zolvar-132.png
-    ${CMAKE_CURRENT_SOURCE_DIR}/icons/zolvar-264.png
-)
+#   convert f_13.png -trim +repage -background none -gravity center -extent 33x33 \
+#     -strip PNG32:zolvar-33.png
+# tools/icon_pixels turns it, at build time, into the pixels of each size
+# below, built into the program: nothing is decoded or scaled at start.
+# The sizes are those window managers draw in title bars, task bars and
+# window switchers.
+set(ZOLVAR_ICON_SIDES 16 32 48)
+
+add_executable(icon_pixels ${CMAKE_CURRENT_LIST_DIR}/tools/icon_pixels.cpp)
+target_link_libraries(icon_pixels PRIVATE Qt6::Gui)
+
+set(ZOLVAR_ICON_PIXELS ${CMAKE_CURRENT_BINARY_DIR}/IconPixels.cpp)
+add_custom_command(
+  OUTPUT ${ZOLVAR_ICON_PIXELS}
+  # A tool of the build: the sanitizer builds' leak report is not ours.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:icon_pixels> ${CMAKE_CURRENT_LIST_DIR}/icons/zolvar-33.png
+          ${ZOLVAR_ICON_PIXELS} ${ZOLVAR_ICON_SIDES}
+  DEPENDS icon_pixels ${CMAKE_CURRENT_LIST_DIR}/icons/zolvar-33.png
+  COMMENT "Writing the window icon's pixels"
+  VERBATIM)
+target_sources(resources PRIVATE ${ZOLVAR_ICON_PIXELS})

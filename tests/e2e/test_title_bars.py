@@ -3,8 +3,9 @@ window, the input box and the Vevar window ask the window manager for a
 border and a title only (Motif hints, a utility window) and offer no
 maximise; where the window manager offers minimise all the same (openbox
 does), a minimised window comes back at once with the main window. The main
-window keeps its minimise. Run under another window manager (--wm), the
-script also checks what that one must not offer, and prints what it does."""
+window keeps its minimise, and the worm as its icon (_NET_WM_ICON). Run
+under another window manager (--wm), the script also checks what that one
+must not offer, and prints what it does."""
 
 import re
 
@@ -132,3 +133,33 @@ def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
     session.wait_above(main)
     assert session.running()
 
+
+
+def net_wm_icons(session, window):
+    """The sizes of _NET_WM_ICON, each as (side, side, [ARGB words])."""
+    out = session.tool(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                        " $0+", "_NET_WM_ICON"], check=False)
+    words = [int(n) for n in re.findall(r"\d+", out.split("_NET_WM_ICON", 1)[-1])]
+    icons = []
+    while len(words) >= 2:
+        width, height = words[0], words[1]
+        icons.append((width, height, words[2:2 + width * height]))
+        words = words[2 + width * height:]
+    return icons
+
+
+def test_the_main_window_shows_the_worm_as_its_icon(session):
+    main = session.window(MAIN)
+    icons = wait_until(lambda: net_wm_icons(session, main), what="the main window's icon")
+    assert {16, 32, 48} <= {width for width, _, _ in icons}, [i[:2] for i in icons]
+    for width, height, pixels in icons:
+        assert width == height and len(pixels) == width * height, (width, height, len(pixels))
+        opaque = [((p >> 16) & 255, (p >> 8) & 255, p & 255) for p in pixels if p >> 24 > 200]
+        green = [c for c in opaque if c[1] > 150 and c[0] < 80 and c[2] < 80]
+        red = [c for c in opaque if c[0] > 150 and c[0] > 2 * max(c[1], c[2])]
+        corners = [pixels[0], pixels[width - 1], pixels[-width], pixels[-1]]
+        # The worm: a green body standing in the middle, its red mouth, and
+        # the corners see-through.
+        assert len(green) > width * height // 8, (width, len(green))
+        assert red, width
+        assert all(p >> 24 == 0 for p in corners), (width, corners)
