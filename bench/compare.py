@@ -52,9 +52,30 @@ PROGRAMS = ("zolvar", "fair", "bare")
 BANNER_CASES = ("BM_BannerTick", "BM_DrawCaptionOnce", "BM_TickWithoutPaint", "BM_PanelPaintOnly")
 
 
+# The bench's fonts: the faces the windows are drawn for and their fallback.
+FONT_FOLDERS = ("/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/liberation2",
+                "/usr/share/fonts/truetype/dejavu")
+
+
+def private_fonts(folder, env):
+    """A fontconfig of the bench's own that sees only the Liberation and
+    DejaVu faces, its cache made before any run: the other fonts installed
+    on the machine, and a stale system cache, never enter a count."""
+    conf = os.path.join(folder, "fonts.conf")
+    dirs = "".join(f"<dir>{d}</dir>" for d in FONT_FOLDERS if os.path.isdir(d))
+    with open(conf, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                f"<fontconfig>{dirs}<cachedir>{os.path.join(folder, 'fontcache')}</cachedir>"
+                # The system's rules (aliases, hinting) without its folders.
+                '<include ignore_missing="yes">/etc/fonts/conf.d</include></fontconfig>\n')
+    env["FONTCONFIG_FILE"] = conf
+    subprocess.run(["fc-cache"], env=env, check=True, stdout=subprocess.DEVNULL)
+
+
 def start_display(folder):
-    """Xvfb and openbox as the end-to-end tests start them; the environment
-    to reach them and the server, whose close() ends them."""
+    """Xvfb and openbox as the end-to-end tests start them, with the bench's
+    private fonts; the environment to reach them and the server, whose
+    close() ends them."""
     home = os.path.join(folder, "home")
     runtime = os.path.join(folder, "runtime")
     os.makedirs(home)
@@ -63,6 +84,7 @@ def start_display(folder):
     try:
         display = server.start_xvfb()
         env = xserver.desktop_env(display, home, runtime, unset=("QT_SCALE_FACTOR",))
+        private_fonts(folder, env)
         server.start_window_manager("openbox", env)
     except BaseException:
         server.close()
