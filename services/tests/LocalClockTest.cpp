@@ -88,4 +88,24 @@ TEST(LocalClock, EveryChangeOfOffsetIsFollowed) {
     }
 }
 
+TEST(SystemZone, FollowsTheZoneAsItChanges) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    const auto& zone = services::systemZone();
+    const qint64 winter = at(QDate(2000, 1, 15), QTime(12, 0)).toMSecsSinceEpoch();
+    const qint64 summer = at(QDate(2000, 7, 15), QTime(12, 0)).toMSecsSinceEpoch();
+    qputenv("TZ", "UTC0");
+    EXPECT_EQ(zone.offsetAt(summer), 0);
+    // Another zone, read again at once; and its summer time.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_EQ(zone.offsetAt(winter), 3600);
+    EXPECT_EQ(zone.offsetAt(summer), 7200);
+    qputenv("TZ", "EST5");
+    EXPECT_EQ(zone.offsetAt(summer), -5 * 3600);
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+}
+
 } // namespace
