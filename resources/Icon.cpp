@@ -1,7 +1,7 @@
 // The application's icon, made from the smallest worm picture.
-#include "Icon.h"
+#include "resources/Icon.h"
 
-#include "ResourcePaths.h"
+#include "resources/ResourcePaths.h"
 
 #include <QImageReader>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 // The real services: the system clock, the bell, Qt's message boxes, the topmost switch.
-#include "Services.h"
+#include "services/Services.h"
 
-#include "X11.h"
+#include "x11/X11.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,8 +2,8 @@
 // repaints itself once a second. The program only sets its background.
 #pragma once
 
-#include "Colours.h"
-#include "Timer.h"
+#include "services/Timer.h"
+#include "widgets/Colours.h"
 
 #include <QColor>
 #include <QTime>

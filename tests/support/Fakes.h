@@ -2,8 +2,8 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "Services.h"
-#include "Timer.h"
+#include "services/Services.h"
+#include "services/Timer.h"
 
 #include <QLocale>
 #include <QPointer>
