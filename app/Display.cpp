@@ -1,8 +1,8 @@
 // The display the program runs on: X11 when it can be reached, else the
 // session's Wayland compositor, else a French message that names the failure.
-#include "Display.h"
+#include "app/Display.h"
 
-#include "X11.h"
+#include "x11/X11.h"
 
 #include <QDir>
 #include <QLibraryInfo>

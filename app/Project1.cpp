@@ -1,13 +1,13 @@
 // The program's main block: creates the windows in order and runs the loop.
-#include "Display.h"
-#include "Fonts.h"
-#include "FormStorage.h"
-#include "Icon.h"
-#include "ResourcePaths.h"
-#include "Services.h"
-#include "SessionClient.h"
-#include "Unit1.h"
-#include "X11.h"
+#include "app/Display.h"
+#include "app/SessionClient.h"
+#include "main_window/Unit1.h"
+#include "resources/Icon.h"
+#include "resources/ResourcePaths.h"
+#include "services/Services.h"
+#include "settings/FormStorage.h"
+#include "widgets/Fonts.h"
+#include "x11/X11.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

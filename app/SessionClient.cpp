@@ -1,8 +1,8 @@
 // The program as a client of the desktop's X session manager (XSMP).
-#include "SessionClient.h"
+#include "app/SessionClient.h"
 
-#include "Unit1.h"
-#include "X11.h"
+#include "main_window/Unit1.h"
+#include "x11/X11.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 // Cost of one banner tick (caption built and the banner repainted into an
 // offscreen image) against the bare cost of drawing the same caption once
 // with QPainter into an image of the banner's size.
-#include "Services.h"
-#include "Timer.h"
-#include "Unit1.h"
+#include "main_window/Unit1.h"
+#include "services/Services.h"
+#include "services/Timer.h"
 
 #include <QApplication>
 #include <QImage>

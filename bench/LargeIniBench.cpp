@@ -1,7 +1,7 @@
 // The settings file of 20,000 lines, near the size bound (inifile::MaxFileSize):
 // what a start-up (one read, one parse, the thirteen look-ups of a restore)
 // and a close (one locked update with the ten keys, one replacement) cost.
-#include "IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

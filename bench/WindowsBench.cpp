@@ -1,11 +1,11 @@
 // CPU cost of building each window, and of the window icon, as start-up
 // pays it: tells whether creating a hidden window on its first opening is
 // worth it.
-#include "Aide.h"
-#include "Icon.h"
-#include "Unit1.h"
-#include "Unit3.h"
-#include "Vevar.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
+#include "main_window/Unit1.h"
+#include "resources/Icon.h"
 
 #include <QApplication>
 #include <QIcon>

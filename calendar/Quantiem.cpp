@@ -1,5 +1,5 @@
 // Day numbers and date-text validation of the Gregorian calendar.
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
 // The help window: its text and picture, closed by OK, Esc or F1.
-#include "Aide.h"
+#include "dialogs/Aide.h"
 
-#include "Colours.h"
-#include "ControlTable.h"
-#include "KeyPreview.h"
-#include "ResourcePaths.h"
-#include "TitleBar.h"
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Colours.h"
+#include "widgets/ControlTable.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/TitleBar.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -2,8 +2,8 @@
 // with the OK button and the program's picture.
 #pragma once
 
-#include "Controls.h"
-#include "Fonts.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
 
 #include <QDialog>
 

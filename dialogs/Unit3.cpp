@@ -1,12 +1,12 @@
 // The input box of the label and title, its limited field and the centring of windows.
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
 
-#include "Accessible.h"
-#include "Colours.h"
-#include "ControlTable.h"
-#include "FormStorage.h"
-#include "KeyPreview.h"
-#include "TitleBar.h"
+#include "inifile/Cp1252.h"
+#include "widgets/Accessible.h"
+#include "widgets/Colours.h"
+#include "widgets/ControlTable.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/TitleBar.h"
 
 #include <QEvent>
 #include <QFont>
@@ -20,6 +20,11 @@
 namespace {
 
 constexpr int kPolice = 11;
+
+// Whether the settings file can keep this character of a caption.
+bool storable(QChar c) {
+    return inifile::storableCharacter(c.unicode());
+}
 // The frame around the prompt and the field is two pixels wide.
 constexpr int kBevelWidth = 2;
 
@@ -154,7 +159,7 @@ std::optional<QString> LimitedLineEdit::fitted(const QString& current, const QSt
     QString inserted;
     Losses lost;
     for (qsizetype i = prefix; i < next.size() - suffix; ++i) {
-        if (!settings::storableCharacter(next.at(i)))
+        if (!storable(next.at(i)))
             lost.notStorable = true;
         else if (inserted.size() < room)
             inserted += next.at(i);
@@ -186,7 +191,7 @@ bool LimitedLineEdit::insertionAllowed(const QString& current, const QString& ne
     if (next.size() > limit)
         return false;
     for (qsizetype i = prefix; i < prefix + inserted; ++i)
-        if (!settings::storableCharacter(next.at(i)))
+        if (!storable(next.at(i)))
             return false;
     return true;
 }

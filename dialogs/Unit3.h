@@ -2,9 +2,9 @@
 // secondary windows over the main window.
 #pragma once
 
-#include "Controls.h"
-#include "Fonts.h"
-#include "Text.h"
+#include "services/Text.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // The Vevar window: the animated worm and its one button.
-#include "Vevar.h"
+#include "dialogs/Vevar.h"
 
-#include "Colours.h"
-#include "ControlTable.h"
-#include "KeyPreview.h"
-#include "ResourcePaths.h"
-#include "TitleBar.h"
+#include "resources/ResourcePaths.h"
+#include "widgets/Colours.h"
+#include "widgets/ControlTable.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/TitleBar.h"
 
 #include <QKeyEvent>
 

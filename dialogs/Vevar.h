@@ -2,9 +2,9 @@
 // by a double-click on the main window's mascot.
 #pragma once
 
-#include "Controls.h"
-#include "Fonts.h"
-#include "GifAnimator.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/GifAnimator.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Windows-1252: one table of the bytes 0x80 to 0x9F, used both ways.
-#include "Cp1252.h"
+#include "inifile/Cp1252.h"
 
 namespace inifile {
 

@@ -1,5 +1,5 @@
 // Reading the settings file whole, and its locked, atomic replacement.
-#include "IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -39,7 +39,7 @@
 // is not written, and no temporary file is left behind.
 #pragma once
 
-#include "IniText.h"
+#include "inifile/IniText.h"
 
 #include <chrono>
 #include <cstddef>

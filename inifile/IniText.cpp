@@ -1,5 +1,5 @@
 // The private-profile rules on a text in memory, and the file encodings.
-#include "IniText.h"
+#include "inifile/IniText.h"
 
 #include <climits>
 

@@ -1,18 +1,18 @@
 // The main window: layout, the countdown refresh, the banner and the midnight rollover.
-#include "Unit1.h"
+#include "main_window/Unit1.h"
 
-#include "Accessible.h"
-#include "Colours.h"
-#include "ControlTable.h"
-#include "DateText.h"
-#include "FormStorage.h"
-#include "KeyPreview.h"
-#include "Quantiem.h"
-#include "ResourcePaths.h"
-#include "Services.h"
-#include "SettingsPlace.h"
-#include "Unit1Access.h"
-#include "Wintop.h"
+#include "calendar/Quantiem.h"
+#include "main_window/Unit1Access.h"
+#include "main_window/Wintop.h"
+#include "resources/ResourcePaths.h"
+#include "services/DateText.h"
+#include "services/Services.h"
+#include "settings/FormStorage.h"
+#include "settings/SettingsPlace.h"
+#include "widgets/Accessible.h"
+#include "widgets/Colours.h"
+#include "widgets/ControlTable.h"
+#include "widgets/KeyPreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>

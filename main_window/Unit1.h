@@ -2,12 +2,12 @@
 // mascot, with the state that its handlers share.
 #pragma once
 
-#include "AnalogClock.h"
-#include "Controls.h"
-#include "Fonts.h"
-#include "GifAnimator.h"
-#include "MaskEdit.h"
-#include "Timer.h"
+#include "services/Timer.h"
+#include "widgets/AnalogClock.h"
+#include "widgets/Controls.h"
+#include "widgets/Fonts.h"
+#include "widgets/GifAnimator.h"
+#include "widgets/MaskEdit.h"
 
 #include <QDate>
 #include <QLabel>

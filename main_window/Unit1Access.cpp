@@ -1,10 +1,10 @@
 // What keyboard-only and screen-reader users get on the main window beyond
 // Qt's defaults.
-#include "Unit1Access.h"
+#include "main_window/Unit1Access.h"
 
-#include "Accessible.h"
-#include "Services.h"
-#include "Unit1.h"
+#include "main_window/Unit1.h"
+#include "services/Services.h"
+#include "widgets/Accessible.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 // Handlers of the main window that open the help window and the input box.
-#include "Unit1.h"
+#include "main_window/Unit1.h"
 
-#include "Aide.h"
-#include "Unit3.h"
-#include "Wintop.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "main_window/Wintop.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 // Handlers of the main window for the mascot: its hops and the Vevar window.
-#include "Unit1.h"
+#include "main_window/Unit1.h"
 
-#include "Services.h"
-#include "Unit3.h"
-#include "Vevar.h"
-#include "Wintop.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
+#include "main_window/Wintop.h"
+#include "services/Services.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // The main window's side of its settings: the texts the store keeps, the
 // report of a file it could not write, and the end of a desktop session
 // that may not ask the user.
-#include "Unit1.h"
+#include "main_window/Unit1.h"
 
-#include "FormStorage.h"
-#include "Services.h"
+#include "services/Services.h"
+#include "settings/FormStorage.h"
 
 #include <QFile>
 

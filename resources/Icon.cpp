@@ -1,7 +1,7 @@
 // The application's icon, from pixels made at build time.
-#include "Icon.h"
+#include "resources/Icon.h"
 
-#include "IconPixels.h"
+#include "resources/IconPixels.h"
 
 #include <QImage>
 #include <QPixmap>

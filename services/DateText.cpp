@@ -1,5 +1,5 @@
 // Dates to and from the locale's short date text, day first.
-#include "DateText.h"
+#include "services/DateText.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 // Dates as the user's locale writes them, always day, month, year.
 #pragma once
 
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <QDate>
 #include <QDateTime>

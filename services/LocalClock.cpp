@@ -1,5 +1,5 @@
 // The local clock: a UTC time plus an offset read once a second.
-#include "LocalClock.h"
+#include "services/LocalClock.h"
 
 #include <ctime>
 

@@ -2,7 +2,7 @@
 // offset read from the system at most once in each second of UTC time.
 #pragma once
 
-#include "Services.h"
+#include "services/Services.h"
 
 #include <QDateTime>
 #include <limits>

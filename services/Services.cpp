@@ -1,8 +1,8 @@
 // The real services: the clock (LocalClock), the bell, Qt's message boxes, the topmost switch.
-#include "Services.h"
+#include "services/Services.h"
 
-#include "LocalClock.h"
-#include "X11.h"
+#include "services/LocalClock.h"
+#include "x11/X11.h"
 
 #include <QApplication>
 #include <QMessageBox>

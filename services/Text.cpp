@@ -1,5 +1,5 @@
 // Text helpers shared by the windows and the settings store.
-#include "Text.h"
+#include "services/Text.h"
 
 namespace services {
 

@@ -1,7 +1,7 @@
 // The window timer: a QTimer started through the timer service.
-#include "Timer.h"
+#include "services/Timer.h"
 
-#include "Services.h"
+#include "services/Services.h"
 
 namespace services {
 

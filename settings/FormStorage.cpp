@@ -1,11 +1,11 @@
 // The main window's settings store: placement and stored texts in the INI file.
-#include "FormStorage.h"
+#include "settings/FormStorage.h"
 
-#include "Cp1252.h"
-#include "IniFile.h"
-#include "Placement.h"
-#include "SettingsPlace.h"
-#include "Text.h"
+#include "inifile/Cp1252.h"
+#include "inifile/IniFile.h"
+#include "services/Text.h"
+#include "settings/Placement.h"
+#include "settings/SettingsPlace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,10 +18,6 @@
 #include <unistd.h>
 
 namespace settings {
-
-bool storableCharacter(QChar c) {
-    return inifile::storableCharacter(c.unicode());
-}
 
 // Texts to and from the settings file's bytes: Windows-1252, or UTF-8 when
 // the file is Unicode (a UTF-8 or UTF-16LE mark; answering in the same

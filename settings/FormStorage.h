@@ -22,10 +22,6 @@ namespace settings {
 
 class SettingsFile;
 
-// Whether the settings file can hold this character in a stored text and
-// give it back (Windows-1252, no NUL or line break).
-bool storableCharacter(QChar c);
-
 // One text of the window that the store keeps: its key as the file holds
 // it, and how it is read from the window and put back.
 struct StoredText {

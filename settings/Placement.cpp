@@ -1,5 +1,5 @@
 // The rule that keeps a restored window's title bar within reach.
-#include "Placement.h"
+#include "settings/Placement.h"
 
 #include <QRegion>
 #include <algorithm>

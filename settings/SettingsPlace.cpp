@@ -1,9 +1,9 @@
 // Where the settings file lives: beside the executable, or in the user's
 // configuration folder for an installed copy and when the executable's
 // folder cannot take one.
-#include "SettingsPlace.h"
+#include "settings/SettingsPlace.h"
 
-#include "IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <climits>
 #include <cstdlib>

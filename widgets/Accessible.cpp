@@ -1,12 +1,12 @@
 // Accessible interfaces of the stand-in controls and of line edits, the
 // factory that builds them, descriptions, status news, and the focus told
 // again after a menu.
-#include "Accessible.h"
+#include "widgets/Accessible.h"
 
-#include "AnalogClock.h"
-#include "Controls.h"
-#include "GifAnimator.h"
-#include "X11.h"
+#include "widgets/AnalogClock.h"
+#include "widgets/Controls.h"
+#include "widgets/GifAnimator.h"
+#include "x11/X11.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

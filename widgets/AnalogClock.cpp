@@ -1,10 +1,10 @@
 // Painting of the analog clock face and its three hands.
-#include "AnalogClock.h"
+#include "widgets/AnalogClock.h"
 
-#include "Accessible.h"
+#include "widgets/Accessible.h"
 
-#include "Controls.h"
-#include "Services.h"
+#include "services/Services.h"
+#include "widgets/Controls.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -3,8 +3,8 @@
 // tick. The program sets its background and which tick moves it.
 #pragma once
 
-#include "Colours.h"
-#include "Timer.h"
+#include "services/Timer.h"
+#include "widgets/Colours.h"
 
 #include <QColor>
 #include <QTime>

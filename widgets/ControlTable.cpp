@@ -1,7 +1,7 @@
 // Giving a control the facts of its row.
-#include "ControlTable.h"
+#include "widgets/ControlTable.h"
 
-#include "Controls.h"
+#include "widgets/Controls.h"
 
 #include <QAbstractButton>
 

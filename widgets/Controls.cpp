@@ -1,8 +1,8 @@
 // The classic controls' stand-ins and the small text helpers of the windows.
-#include "Controls.h"
+#include "widgets/Controls.h"
 
-#include "Accessible.h"
-#include "X11.h"
+#include "widgets/Accessible.h"
+#include "x11/X11.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Measuring the layout's texts against their boxes to choose the font height.
-#include "Fonts.h"
+#include "widgets/Fonts.h"
 
-#include "DateText.h"
+#include "services/DateText.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

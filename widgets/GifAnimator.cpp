@@ -1,7 +1,7 @@
 // The animated picture: GIF decoding, frame by frame as needed, and frame timing.
-#include "GifAnimator.h"
+#include "widgets/GifAnimator.h"
 
-#include "Accessible.h"
+#include "widgets/Accessible.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 // decoded when first needed, not at loading.
 #pragma once
 
-#include "Timer.h"
+#include "services/Timer.h"
 
 #include <QImage>
 #include <QVector>

@@ -1,5 +1,5 @@
 // Key preview and the letters of buttons without Alt, for every window.
-#include "KeyPreview.h"
+#include "widgets/KeyPreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The masked date field: fitting texts into the mask, Enter and Esc.
-#include "MaskEdit.h"
+#include "widgets/MaskEdit.h"
 
-#include "Accessible.h"
-#include "DateText.h"
+#include "services/DateText.h"
+#include "widgets/Accessible.h"
 
 #include <QKeyEvent>
 #include <QValidator>

@@ -7,7 +7,7 @@
 // stays on the first digit. The text is read as a date once, at each change.
 #pragma once
 
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <QLineEdit>
 #include <functional>

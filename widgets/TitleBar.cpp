@@ -1,8 +1,8 @@
 // The title bar of the secondary windows, through the Motif hints on X11,
 // and the frame the window manager gives them.
-#include "TitleBar.h"
+#include "widgets/TitleBar.h"
 
-#include "X11.h"
+#include "x11/X11.h"
 
 #include <QCloseEvent>
 #include <QDialog>

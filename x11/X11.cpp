@@ -1,5 +1,5 @@
 // The program's own X11 requests over Qt's xcb connection.
-#include "X11.h"
+#include "x11/X11.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // Day numbers and date-text validation, checked against std::chrono over every date.
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,6 +1,6 @@
 // Centring a window and literal window captions.
 #include "QtPrinters.h"
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
 
 #include <QWidget>
 #include <QWindow>

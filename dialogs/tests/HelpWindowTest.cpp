@@ -1,11 +1,11 @@
 // The help window: colours, text, picture and the keys that close it.
-#include "Aide.h"
 #include "Fakes.h"
 #include "FontFaces.h"
 #include "LayoutChecks.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
-#include "Unit3.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
 
 #include <QFile>
 #include <QImage>

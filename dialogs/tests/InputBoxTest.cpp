@@ -1,10 +1,10 @@
 // The input box: its buttons and keys, and the limit and code page of its field.
-#include "Accessible.h"
 #include "Fakes.h"
 #include "LayoutChecks.h"
 #include "ModalDriver.h"
 #include "QtPrinters.h"
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
+#include "widgets/Accessible.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -306,4 +306,17 @@ TEST_F(InputBox, WhatDidNotGetInIsTheBoxsNews) {
     typeText(box.TxtSaisie, QStringLiteral("y"));
     QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
     EXPECT_EQ(widgets::dialogNews(&box), QStringLiteral("Limite de 25 caractères atteinte."));
+}
+
+TEST(StorableCharacters, AFieldTakesWhatTheSettingsFileCanKeepOnly) {
+    // The five bytes Windows-1252 leaves undefined read as the C1 controls
+    // of the same value, and write back as those bytes: they can be stored.
+    for (const char* ok : {"a", "é", "Ç", "€", "œ", "Ÿ", "…", "’", "ÿ", "\t", " ", "\u0081",
+                           "\u008d", "\u008f", "\u0090", "\u009d"})
+        EXPECT_TRUE(LimitedLineEdit::insertionAllowed({}, QString::fromUtf8(ok), kLabelLimit))
+            << ok;
+    for (char16_t bad :
+         {u'\n', u'\r', u'\0', u'\u0080', u'\u0099', u'\u0100', u'\u4e2d', u'\u20ad', u'\xd83d'})
+        EXPECT_FALSE(LimitedLineEdit::insertionAllowed({}, QString(QChar(bad)), kLabelLimit))
+            << int(bad);
 }

@@ -1,6 +1,6 @@
 // Arbitrary date texts through the validation, the Esc correction and the
 // day count, checked against std::chrono as an independent calendar.
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <chrono>
 #include <cstdlib>

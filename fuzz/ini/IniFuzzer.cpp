@@ -1,8 +1,8 @@
 // Any file and any sequence of reads and writes on it: nothing crashes,
 // every write reads back as written, and a write changes no byte outside the
 // line of its key (or the lines it adds).
-#include "Cp1252.h"
-#include "IniText.h"
+#include "inifile/Cp1252.h"
+#include "inifile/IniText.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,5 +1,5 @@
 // The Windows-1252 table: every byte, and which characters can be stored.
-#include "Cp1252.h"
+#include "inifile/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // descriptions that carry the tooltips that say more, the window's
 // description heard once, and what is announced after a refresh.
 #include "../../dialogs/tests/ModalDriver.h"
-#include "Accessible.h"
-#include "Aide.h"
 #include "MainWindowFixture.h"
-#include "Unit1Access.h"
-#include "Unit3.h"
-#include "Vevar.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
+#include "main_window/Unit1Access.h"
+#include "widgets/Accessible.h"
 
 #include <QAccessible>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 // The scrolling banner and the midnight rollover of the countdown.
 #include "MainWindowFixture.h"
 
-#include "DateText.h"
+#include "services/DateText.h"
 
 #include <QTest>
 #include <functional>

@@ -3,7 +3,7 @@
 // counted through the linker (--wrap, CMakeLists.txt), so the program holds
 // no counter of its own.
 #include "MainWindowFixture.h"
-#include "Quantiem.h"
+#include "calendar/Quantiem.h"
 
 #include <QTest>
 

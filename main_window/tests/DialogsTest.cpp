@@ -1,9 +1,9 @@
 // The main window's dialog actions: the two caption edits and the help.
 #include "../../dialogs/tests/ModalDriver.h"
-#include "Aide.h"
 #include "MainWindowFixture.h"
-#include "Unit3.h"
-#include "Vevar.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // Every text of the four windows inside its box, in each sans-serif face the
 // system may give them.
-#include "Aide.h"
 #include "FontFaces.h"
 #include "MainWindowFixture.h"
 #include "ScaleFactor.h"
-#include "Unit3.h"
-#include "Vevar.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Fakes.h"
-#include "Unit1.h"
+#include "main_window/Unit1.h"
 
-#include "FormStorage.h"
+#include "settings/FormStorage.h"
 
 #include <QApplication>
 #include <QFile>

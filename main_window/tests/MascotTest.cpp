@@ -1,9 +1,9 @@
 // The mascot's hops and the Vevar window its double-click opens.
-#include "Aide.h"
 #include "LayoutChecks.h"
 #include "MainWindowFixture.h"
-#include "Unit3.h"
-#include "Vevar.h"
+#include "dialogs/Aide.h"
+#include "dialogs/Unit3.h"
+#include "dialogs/Vevar.h"
 
 #include <QKeyEvent>
 #include <QSet>

@@ -1,6 +1,6 @@
 // Start-up and closing of the main window: first showing, stored texts, saves.
-#include "DateText.h"
 #include "MainWindowFixture.h"
+#include "services/DateText.h"
 
 #include <QDir>
 #include <QFileInfo>

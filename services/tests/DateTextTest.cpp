@@ -1,5 +1,5 @@
 // Date texts: parsing and formatting in the user's locale.
-#include "DateText.h"
+#include "services/DateText.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The local clock: the time zone read once a second, yet every change of
 // offset followed.
-#include "LocalClock.h"
+#include "services/LocalClock.h"
 #include "Fakes.h"
 
 #include <functional>

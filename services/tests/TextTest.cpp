@@ -1,5 +1,5 @@
 // Trimming the texts the windows and the settings store keep.
-#include "Text.h"
+#include "services/Text.h"
 
 #include <gtest/gtest.h>
 #include <utility>

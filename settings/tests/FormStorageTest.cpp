@@ -1,13 +1,13 @@
 // The settings store: keys, order, encodings, refused writes, the placement and
 // the characters a stored text can hold.
-#include "FormStorage.h"
-#include "Cp1252.h"
-#include "DateText.h"
+#include "settings/FormStorage.h"
 #include "Fakes.h"
 #include "IniKeys.h"
 #include "LockHolder.h"
-#include "MaskEdit.h"
 #include "TempFolder.h"
+#include "inifile/Cp1252.h"
+#include "services/DateText.h"
+#include "widgets/MaskEdit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -612,14 +612,3 @@ TEST_F(FormStorageTest, BadFilesRestoreAndTheNextSaveIsRight) {
 }
 
 } // namespace
-
-TEST(StorableCharacter, AcceptsWindows1252Only) {
-    // The five bytes Windows-1252 leaves undefined read as the C1 controls
-    // of the same value, and write back as those bytes: they can be stored.
-    for (const char* ok : {"a", "é", "Ç", "€", "œ", "Ÿ", "…", "’", "ÿ", "\t", " ", "\u0081",
-                           "\u008d", "\u008f", "\u0090", "\u009d"})
-        EXPECT_TRUE(settings::storableCharacter(QString::fromUtf8(ok).at(0))) << ok;
-    for (char16_t bad :
-         {u'\n', u'\r', u'\0', u'\u0080', u'\u0099', u'\u0100', u'\u4e2d', u'\u20ad', u'\xd83d'})
-        EXPECT_FALSE(settings::storableCharacter(QChar(bad))) << int(bad);
-}

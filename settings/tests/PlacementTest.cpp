@@ -1,5 +1,5 @@
 // The grabbable-place rule over a table of monitor layouts.
-#include "Placement.h"
+#include "settings/Placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The settings file's place: beside the executable or in the user's
 // configuration folder (an installed copy's always), named by bytes, and the
 // folder a first save creates.
-#include "SettingsPlace.h"
+#include "settings/SettingsPlace.h"
 
 #include "Fakes.h"
-#include "FormStorage.h"
 #include "TempFolder.h"
+#include "settings/FormStorage.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,11 +1,11 @@
 // Hostile settings files, settings paths and texts, run through the whole
 // life of the main window: start, a few ticks, the edit boxes, close.
-#include "Controls.h"
-#include "DateText.h"
-#include "IniFile.h"
 #include "LockHolder.h"
 #include "MainWindowFixture.h"
-#include "Unit3.h"
+#include "dialogs/Unit3.h"
+#include "inifile/IniFile.h"
+#include "services/DateText.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // second, two midnights with their rollovers, the target date close enough
 // that the count crosses from the far scheme to the near one. Resident
 // memory must not grow beyond noise.
-#include "DateText.h"
 #include "MainWindowFixture.h"
+#include "services/DateText.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

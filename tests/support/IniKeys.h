@@ -3,7 +3,7 @@
 // and change a file. Texts are the file's own bytes.
 #pragma once
 
-#include "IniFile.h"
+#include "inifile/IniFile.h"
 
 #include <cstdint>
 #include <string>

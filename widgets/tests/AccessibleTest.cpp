@@ -3,12 +3,12 @@
 // attribute run over the whole text), the clock named by its time, the
 // date field's caret waiting where Tab puts it, and when a tooltip is added
 // to a description.
-#include "Accessible.h"
-#include "AnalogClock.h"
+#include "widgets/Accessible.h"
 #include "Fakes.h"
 #include "FontFaces.h"
-#include "MaskEdit.h"
 #include "ScaleFactor.h"
+#include "widgets/AnalogClock.h"
+#include "widgets/MaskEdit.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The analog clock's face, hands and background colour.
-#include "AnalogClock.h"
+#include "widgets/AnalogClock.h"
 #include "Fakes.h"
 
 #include <QEvent>

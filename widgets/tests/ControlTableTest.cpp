@@ -1,9 +1,9 @@
 // A window made from a table of its controls: each control in its member,
 // under its parent, in the table's order, with what its row says and nothing
 // its row leaves empty.
-#include "ControlTable.h"
-#include "Controls.h"
+#include "widgets/ControlTable.h"
 #include "QtPrinters.h"
+#include "widgets/Controls.h"
 
 #include <QApplication>
 #include <QPushButton>

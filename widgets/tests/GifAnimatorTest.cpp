@@ -1,5 +1,5 @@
 // The mascot picture, byte by byte, and the animated picture that plays it.
-#include "GifAnimator.h"
+#include "widgets/GifAnimator.h"
 #include "Fakes.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The date field in every locale: its mask, what typing gives and the
 // parsing of the date texts agree.
-#include "MaskEdit.h"
-#include "DateText.h"
+#include "widgets/MaskEdit.h"
+#include "services/DateText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
