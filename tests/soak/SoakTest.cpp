@@ -75,6 +75,17 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
                               {"mascot frames", &form->RxGIFAnimator1->frameTimer()}};
     for (Track& track : tracks)
         track.due = track.timer->Interval();
+    // The banner's tick moves the clock's hands: its own timer stands still.
+    struct PaintCount : QObject {
+        long paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } clockPaints;
+    form->AnalogClock1->installEventFilter(&clockPaints);
+    long stalledMinutes = 0, paintsAtLastMinute = 0;
+    qint64 lastMinute = 0;
 
     long bannerFar = 0, bannerNear = 0, rollovers = 0;
     QDate shownOrigin = clock.today();
@@ -112,6 +123,13 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
         if (now - lastFlush >= 1000) {
             QCoreApplication::processEvents();
             lastFlush = now;
+            // The hands must move in every simulated minute; within one a
+            // flush can find the second already painted by the one before.
+            if (now / 60000 != lastMinute) {
+                stalledMinutes += clockPaints.paints == paintsAtLastMinute;
+                paintsAtLastMinute = clockPaints.paints;
+                lastMinute = now / 60000;
+            }
             // The first simulated minute warms caches (fonts, glyphs, the
             // backing store); memory is measured from there on.
             if (startResident == 0 && now >= 60 * 1000)
@@ -128,6 +146,7 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
         std::printf("soak: %-13s %8ld ticks\n", track.name, track.ticks);
         total += track.ticks;
     }
+    std::printf("soak: clock painted %ld times\n", clockPaints.paints);
     std::printf("soak: %.1f simulated hours, %ld ticks (banner %ld at %d ms, %ld at %d ms), "
                 "%ld rollovers, in %.1f s\n",
                 double(span) / 3600000.0, total, bannerFar, kFarPace, bannerNear, kNearPace,
@@ -142,7 +161,10 @@ TEST_F(Soak, DayAndAHalfOfTicksKeepsMemoryFlat) {
     EXPECT_GT(bannerFar, 0);
     EXPECT_GT(bannerNear, 0);
     EXPECT_EQ(tracks[1].ticks, span / 32000);
-    EXPECT_EQ(tracks[2].ticks, span / 1000);
+    EXPECT_EQ(tracks[2].ticks, 0);
+    EXPECT_EQ(stalledMinutes, 0);
+    EXPECT_EQ(form->AnalogClock1->spokenTime(),
+              widgets::AnalogClock::spokenTime(clock.now().time()));
 #ifndef ZOLVAR_SOAK_SANITIZED
     // Noise is a few hundred kB of allocator slack; a leak of even a few
     // bytes a tick would show as megabytes over a million ticks.
