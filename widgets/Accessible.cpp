@@ -1,11 +1,10 @@
-// Accessible interfaces of the stand-in controls and of line edits, the
-// factory that builds them, descriptions, status news, and the focus told
-// again after a menu.
+// The control-independent accessibility: the factory and the interfaces the
+// controls register with it, actions, windows, dialogs, descriptions, news,
+// the focus told again after a menu and a screen reader's late keys.
 #include "widgets/Accessible.h"
 
-#include "widgets/AnalogClock.h"
-#include "widgets/Controls.h"
-#include "widgets/GifAnimator.h"
+#include "widgets/LineEditAccessible.h"
+#include "widgets/WindowCaption.h"
 #include "x11/X11.h"
 
 #include <QAccessible>
@@ -19,15 +18,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
-#include <QTextLayout>
-#include <QValidator>
 #include <QWindow>
-#include <QtMath>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace widgets {
@@ -78,19 +74,26 @@ bool runActionLater(QWidget* widget, const QString& name) {
     return false;
 }
 
-// A widget's interface with the actions added to it.
-class ActionableAccessible : public QAccessibleWidget {
-  public:
-    using QAccessibleWidget::QAccessibleWidget;
+// The interfaces the controls have the factory build, each for the exact
+// class of its control, and the classes left out of dialogs.
+std::vector<std::pair<const QMetaObject*, AccessibleMaker>>& controlMakers() {
+    static std::vector<std::pair<const QMetaObject*, AccessibleMaker>> makers;
+    return makers;
+}
 
-    QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() + actionNamesOf(widget());
-    }
-    void doAction(const QString& name) override {
-        if (!runActionLater(widget(), name))
-            QAccessibleWidget::doAction(name);
-    }
-};
+std::vector<const QMetaObject*>& decorationClasses() {
+    static std::vector<const QMetaObject*> classes;
+    return classes;
+}
+
+// As qobject_cast would tell of a registered decoration class.
+bool isDecoration(const QWidget* widget) {
+    const QMetaObject* meta = widget->metaObject();
+    const auto& classes = decorationClasses();
+    return std::any_of(classes.begin(), classes.end(), [meta](const QMetaObject* decoration) {
+        return meta->inherits(decoration);
+    });
+}
 
 // Plain windows (not dialogs) are windows named by their title; Qt would
 // announce them as nameless fillers.
@@ -107,260 +110,6 @@ class WindowAccessible : public ActionableAccessible {
         return ActionableAccessible::text(t);
     }
 };
-
-// A label speaks its caption as typed and names the field it labels.
-class LabelAccessible : public ActionableAccessible {
-  public:
-    explicit LabelAccessible(QWidget* label)
-        : ActionableAccessible(label, QAccessible::StaticText) {}
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<const Label*>(widget())->text();
-        return ActionableAccessible::text(t);
-    }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
-    relations(QAccessible::Relation match) const override {
-        auto found = ActionableAccessible::relations(match);
-        QWidget* buddy = static_cast<const Label*>(widget())->buddy();
-        if (buddy && (match & QAccessible::Labelled))
-            found.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
-        return found;
-    }
-};
-
-// A text that screen readers may read but not change.
-class ReadOnlyText : public QAccessibleTextInterface {
-  public:
-    virtual QString wholeText() const = 0;
-
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override { return wholeText().mid(start, end - start); }
-    int characterCount() const override { return int(wholeText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
-};
-
-// The clock is named by the time it shows, "14 heures 05", and that is its
-// text too: Orca says a named object's name, never its text.
-class ClockAccessible : public QAccessibleWidget, public ReadOnlyText {
-  public:
-    explicit ClockAccessible(QWidget* clock) : QAccessibleWidget(clock, QAccessible::StaticText) {}
-    QString wholeText() const override {
-        return static_cast<const AnalogClock*>(widget())->spokenTime();
-    }
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return wholeText();
-        return QAccessibleWidget::text(t);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-};
-
-// A line edit as Qt describes it, but for its text attributes: Qt gives an
-// empty run at each offset, and Orca 43, which builds the line it speaks
-// from those runs, then drops the last character ("01/04/200"). Here one
-// run, with no attribute, covers the whole text.
-class LineEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
-                           public QAccessibleEditableTextInterface {
-  public:
-    explicit LineEditAccessible(QWidget* edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText) {
-        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
-        addControllingSignal(QStringLiteral("returnPressed()"));
-    }
-
-    QString text(QAccessible::Text t) const override {
-        QString str;
-        if (t == QAccessible::Value)
-            str = lineEdit()->displayText();
-        if (str.isEmpty())
-            str = QAccessibleWidget::text(t);
-        if (str.isEmpty() && t == QAccessible::Description)
-            str = lineEdit()->placeholderText();
-        return str;
-    }
-    void setText(QAccessible::Text t, const QString& text) override {
-        if (t != QAccessible::Value) {
-            QAccessibleWidget::setText(t, text);
-            return;
-        }
-        replaceWhole(text);
-    }
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.readOnly = lineEdit()->isReadOnly();
-        state.passwordEdit = lineEdit()->echoMode() != QLineEdit::Normal;
-        state.selectableText = true;
-        return state;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    // QAccessibleTextInterface
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
-    void selection(int index, int* start, int* end) const override {
-        *start = *end = 0;
-        if (index != 0 || !lineEdit()->hasSelectedText())
-            return;
-        *start = lineEdit()->selectionStart();
-        *end = *start + int(lineEdit()->selectedText().size());
-    }
-    int selectionCount() const override { return lineEdit()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int index) override {
-        if (index == 0)
-            lineEdit()->deselect();
-    }
-    void setSelection(int index, int start, int end) override {
-        if (index == 0)
-            lineEdit()->setSelection(start, end - start);
-    }
-    int cursorPosition() const override { return lineEdit()->cursorPosition(); }
-    void setCursorPosition(int position) override { lineEdit()->setCursorPosition(position); }
-    QString text(int start, int end) const override {
-        if (start > end)
-            return {};
-        return lineEdit()->displayText().mid(start, end - start);
-    }
-    int characterCount() const override { return int(lineEdit()->displayText().size()); }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                             int* end) const override {
-        return QAccessibleTextInterface::textBeforeOffset(caretIfAsked(offset), type, start, end);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                            int* end) const override {
-        return QAccessibleTextInterface::textAfterOffset(caretIfAsked(offset), type, start, end);
-    }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
-                         int* end) const override {
-        return QAccessibleTextInterface::textAtOffset(caretIfAsked(offset), type, start, end);
-    }
-    QRect characterRect(int offset) const override {
-        const Places places = characterPlaces();
-        if (offset < 0 || offset >= places.count())
-            return {};
-        QRect rect(places.left(offset), places.top, places.width(offset), places.height);
-        rect.moveTo(lineEdit()->mapToGlobal(rect.topLeft()));
-        return rect;
-    }
-    // The character whose rectangle holds the point (not the nearest caret
-    // place, which is the next character's over a character's right half);
-    // -1 off the text.
-    int offsetAtPoint(const QPoint& point) const override {
-        const Places places = characterPlaces();
-        const QPoint local = lineEdit()->mapFromGlobal(point);
-        const bool onLine = (local.y() >= places.top && local.y() < places.top + places.height) ||
-                            (local.y() >= 0 && local.y() < lineEdit()->height());
-        if (!onLine)
-            return -1;
-        for (int offset = 0; offset < places.count(); ++offset)
-            if (local.x() >= places.left(offset) &&
-                local.x() < places.left(offset) + places.width(offset))
-                return offset;
-        return -1;
-    }
-    void scrollToSubstring(int start, int end) override {
-        lineEdit()->setCursorPosition(end);
-        lineEdit()->setCursorPosition(start);
-    }
-
-    // QAccessibleEditableTextInterface: changes go through the field's
-    // validator, as a typed change would.
-    void deleteText(int start, int end) override {
-        replaceWhole(lineEdit()->text().remove(start, end - start));
-    }
-    void insertText(int offset, const QString& text) override {
-        replaceWhole(lineEdit()->text().insert(offset, text));
-    }
-    void replaceText(int start, int end, const QString& text) override {
-        replaceWhole(lineEdit()->text().replace(start, end - start, text));
-    }
-
-  private:
-    // Where the field draws its characters, in its own coordinates: the
-    // caret places, whole pixels, from before the first character to after
-    // the last. characterRect and offsetAtPoint both read them, so that a
-    // character's rectangle always leads back to that character.
-    struct Places {
-        std::vector<int> edges;
-        int top = 0;
-        int height = 0;
-        int count() const { return int(edges.size()) - 1; }
-        int left(int offset) const { return std::min(edges[offset], edges[offset + 1]); }
-        int width(int offset) const { return std::abs(edges[offset + 1] - edges[offset]); }
-    };
-    Places characterPlaces() const;
-
-    QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
-    // -2 names the caret.
-    int caretIfAsked(int offset) const { return offset == -2 ? cursorPosition() : offset; }
-    void replaceWhole(const QString& text) {
-        QString next = text;
-        if (const QValidator* validator = lineEdit()->validator()) {
-            int position = int(next.size());
-            if (validator->validate(next, position) != QValidator::Acceptable)
-                return;
-        }
-        lineEdit()->setText(next);
-    }
-};
-
-// Qt's caret rectangle starts this many pixels left of the caret's line.
-constexpr int kCaretRectLead = 5;
-
-// The field's text laid out as the field lays it out (its font, its
-// direction, one line), placed by the caret, which Qt places for the
-// field's frame, margins, alignment and scrolling: each character's edges
-// as drawn, in any face and at any scale, where sums of rounded advances
-// drift from the drawn text by a pixel a character.
-LineEditAccessible::Places LineEditAccessible::characterPlaces() const {
-    const QLineEdit* edit = lineEdit();
-    const QString shown = edit->displayText();
-    QTextLayout layout(shown, edit->font());
-    QTextOption option = layout.textOption();
-    option.setTextDirection(edit->layoutDirection());
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int origin = caret.x() + kCaretRectLead - qRound(line.cursorToX(edit->cursorPosition()));
-    Places places;
-    places.top = caret.y();
-    places.height = qCeil(line.height());
-    places.edges.reserve(size_t(shown.size()) + 1);
-    for (int position = 0; position <= shown.size(); ++position)
-        places.edges.push_back(origin + qRound(line.cursorToX(position)));
-    return places;
-}
 
 // The news of a status panel or a dialog: the text its notification
 // carries, and whether it waits for the window to be active for the first
@@ -499,55 +248,12 @@ class Announcement : public QAccessibleInterface {
     mutable QAccessible::Id textId_ = 0;
 };
 
-// A status panel is a status bar that holds the notification carrying its
-// news; the news is said there only, not again by the status bar (a screen
-// reader that reads the bar reads its child too). Other panels are plain
-// panes.
-class PanelAccessible : public QAccessibleWidget {
-  public:
-    explicit PanelAccessible(QWidget* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
-    ~PanelAccessible() override {
-        if (announcementId_)
-            QAccessible::deleteAccessibleInterface(announcementId_);
-    }
-    QAccessible::Role role() const override {
-        return isStatus() ? QAccessible::StatusBar : QAccessible::Pane;
-    }
-    int childCount() const override {
-        return QAccessibleWidget::childCount() + (isStatus() ? 1 : 0);
-    }
-    QAccessibleInterface* child(int index) const override {
-        if (isStatus() && index == QAccessibleWidget::childCount())
-            return announcement();
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (isStatus() && announcementId_ &&
-            child == QAccessible::accessibleInterface(announcementId_))
-            return QAccessibleWidget::childCount();
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-    QAccessibleInterface* announcement() const {
-        if (!announcementId_)
-            announcementId_ = QAccessible::registerAccessibleInterface(new Announcement(widget()));
-        return QAccessible::accessibleInterface(announcementId_);
-    }
-
-  private:
-    bool isStatus() const { return static_cast<const Panel*>(widget())->isStatus(); }
-    mutable QAccessible::Id announcementId_ = 0;
-};
-
 // A dialog without its purely drawn shapes among its children, and, once
 // it has had news (announceInDialog), the notification that carries it.
-class DialogAccessible : public QAccessibleWidget {
+class DialogAccessible : public QAccessibleWidget, public NewsCarrier {
   public:
-    explicit DialogAccessible(QWidget* dialog) : QAccessibleWidget(dialog, QAccessible::Dialog) {}
-    ~DialogAccessible() override {
-        if (announcementId_)
-            QAccessible::deleteAccessibleInterface(announcementId_);
-    }
+    explicit DialogAccessible(QWidget* dialog)
+        : QAccessibleWidget(dialog, QAccessible::Dialog), news_(dialog) {}
     int childCount() const override { return int(shownChildren().size()) + (hasNews() ? 1 : 0); }
     QAccessibleInterface* child(int index) const override {
         const QList<QWidget*> children = shownChildren();
@@ -558,7 +264,7 @@ class DialogAccessible : public QAccessibleWidget {
                    : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (announcementId_ && child == QAccessible::accessibleInterface(announcementId_))
+        if (news_.holds(child))
             return int(shownChildren().size());
         if (!child || !child->object() || !child->object()->isWidgetType())
             return -1;
@@ -572,11 +278,8 @@ class DialogAccessible : public QAccessibleWidget {
         return found;
     }
 
-    QAccessibleInterface* announcement() const {
-        if (!announcementId_)
-            announcementId_ = QAccessible::registerAccessibleInterface(new Announcement(widget()));
-        return QAccessible::accessibleInterface(announcementId_);
-    }
+    QAccessibleInterface* announcement() const { return news_.notification(); }
+    QAccessibleInterface* newsNotification() const override { return announcement(); }
 
   private:
     bool hasNews() const { return statusNewsOf(widget()); }
@@ -593,7 +296,7 @@ class DialogAccessible : public QAccessibleWidget {
         }
         return shown;
     }
-    mutable QAccessible::Id announcementId_ = 0;
+    NewsSlot news_;
 };
 
 void StatusNews::announce(const QString& news) {
@@ -616,13 +319,10 @@ void StatusNews::announce(const QString& news) {
 
 void StatusNews::tell() {
     pending_ = false;
-    QAccessibleInterface* host = QAccessible::queryAccessibleInterface(panel_);
-    Announcement* notification = nullptr;
-    if (auto* status = dynamic_cast<PanelAccessible*>(host);
-        status && static_cast<Panel*>(panel_)->isStatus())
-        notification = static_cast<Announcement*>(status->announcement());
-    else if (auto* dialog = dynamic_cast<DialogAccessible*>(host))
-        notification = static_cast<Announcement*>(dialog->announcement());
+    // A status panel's or a dialog's interface; none for other panels.
+    auto* carrier = dynamic_cast<NewsCarrier*>(QAccessible::queryAccessibleInterface(panel_));
+    auto* notification =
+        carrier ? static_cast<Announcement*>(carrier->newsNotification()) : nullptr;
     if (!notification)
         return;
     // The label's new name first, for the readers that keep names, then
@@ -640,20 +340,17 @@ QAccessibleInterface* accessibleFactory(const QString& className, QObject* objec
     const auto is = [&](const QMetaObject& meta) {
         return className == QLatin1String(meta.className());
     };
-    if (is(Label::staticMetaObject))
-        return new LabelAccessible(widget);
-    if (is(GifAnimator::staticMetaObject))
-        return new ActionableAccessible(widget, QAccessible::Animation);
-    if (is(AnalogClock::staticMetaObject))
-        return new ClockAccessible(widget);
-    if (is(Panel::staticMetaObject))
-        return new PanelAccessible(widget);
+    // The controls' classes first; each is matched by its exact name, so
+    // no two entries, here or below, answer for the same class.
+    for (const auto& [meta, make] : controlMakers())
+        if (is(*meta))
+            return make(widget);
     if (is(QDialog::staticMetaObject))
         return new DialogAccessible(widget);
     // Every line edit but a spin box's, which its spin box describes.
     if (is(QLineEdit::staticMetaObject) &&
         widget->objectName() != QLatin1String("qt_spinbox_lineedit"))
-        return new LineEditAccessible(widget);
+        return makeLineEditAccessible(widget);
     // Reached only for classes that nothing else described.
     if (is(QWidget::staticMetaObject) && widget->isWindow())
         return new WindowAccessible(widget);
@@ -860,12 +557,51 @@ class ScreenReaderKeys : public QObject {
 
 } // namespace
 
+QStringList ActionableAccessible::actionNames() const {
+    return QAccessibleWidget::actionNames() + actionNamesOf(widget());
+}
+
+void ActionableAccessible::doAction(const QString& name) {
+    if (!runActionLater(widget(), name))
+        QAccessibleWidget::doAction(name);
+}
+
+NewsSlot::~NewsSlot() {
+    if (id_)
+        QAccessible::deleteAccessibleInterface(id_);
+}
+
+QAccessibleInterface* NewsSlot::notification() const {
+    if (!id_)
+        id_ = QAccessible::registerAccessibleInterface(new Announcement(host_));
+    return QAccessible::accessibleInterface(id_);
+}
+
+bool NewsSlot::holds(const QAccessibleInterface* child) const {
+    return id_ && child == QAccessible::accessibleInterface(id_);
+}
+
 void installAccessibleFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFactory);
         return true;
     }();
     (void)installed;
+}
+
+void describeAccessibleClass(const QMetaObject& meta, AccessibleMaker make) {
+    installAccessibleFactory();
+    auto& makers = controlMakers();
+    if (std::none_of(makers.begin(), makers.end(),
+                     [&meta](const auto& entry) { return entry.first == &meta; }))
+        makers.emplace_back(&meta, make);
+}
+
+void leaveOutOfDialogs(const QMetaObject& meta) {
+    installAccessibleFactory();
+    auto& classes = decorationClasses();
+    if (std::find(classes.begin(), classes.end(), &meta) == classes.end())
+        classes.push_back(&meta);
 }
 
 void addAccessibleAction(QWidget* widget, const QString& name, std::function<void()> run) {
@@ -900,26 +636,27 @@ bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
                        [&](const QString& word) { return !said.contains(word); });
 }
 
-void announceStatus(Panel* panel, const QString& text) {
-    StatusNews* news = statusNewsOf(panel);
+void announceNews(QWidget* host, const QString& text) {
+    StatusNews* news = statusNewsOf(host);
     if (!news)
-        news = new StatusNews(panel);
+        news = new StatusNews(host);
     news->announce(text);
+}
+
+QString newsOf(const QWidget* host) {
+    const StatusNews* news = statusNewsOf(host);
+    return news ? news->text : QString();
 }
 
 void announceInDialog(QWidget* widget, const QString& message) {
     auto* dialog = qobject_cast<QDialog*>(widget->window());
     if (!dialog || message.isEmpty())
         return;
-    StatusNews* news = statusNewsOf(dialog);
-    if (!news)
-        news = new StatusNews(dialog);
-    news->announce(message);
+    announceNews(dialog, message);
 }
 
 QString dialogNews(const QWidget* dialog) {
-    const StatusNews* news = statusNewsOf(dialog);
-    return news ? news->text : QString();
+    return newsOf(dialog);
 }
 
 bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited,
@@ -940,11 +677,6 @@ void keepScreenReaderKeys() {
 void tellFocusWhenBack(QWidget* window) {
     if (!window->findChild<FocusTeller*>(QString(), Qt::FindDirectChildrenOnly))
         new FocusTeller(window);
-}
-
-QString statusText(const Panel* panel) {
-    const StatusNews* news = statusNewsOf(panel);
-    return news ? news->text : QString();
 }
 
 } // namespace widgets

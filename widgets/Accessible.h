@@ -1,23 +1,46 @@
-// What screen readers are told of the stand-in controls beyond Qt's
-// defaults: extra actions, the clock named by its time, a spoken status, line
-// edits read in full, plain windows as windows named by their title, and no
-// purely drawn shapes.
+// What screen readers are told beyond Qt's defaults, whatever the control:
+// the factory the controls register their interfaces with, extra actions,
+// descriptions, spoken news, line edits read in full, plain windows named by
+// their title, dialogs without their purely drawn shapes, late keys dropped.
+// Each control's own interface lives beside the control.
 #pragma once
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QString>
 #include <QtCore/qnamespace.h>
 #include <functional>
 
 class QWidget;
+struct QMetaObject;
 
 namespace widgets {
 
-class Panel;
-
-// Lets Qt build the interfaces below for the stand-in controls and for every
-// line edit. Runs once; each control calls it before its first accessibility
-// event.
+// Lets Qt build the interfaces of this library: those the controls register
+// and, for every line edit, dialog and plain window, those below. Runs once;
+// each control calls it (or describeAccessibleClass) before its first
+// accessibility event.
 void installAccessibleFactory();
+
+// Builds the interface of one widget of a control's class.
+using AccessibleMaker = QAccessibleInterface* (*)(QWidget* widget);
+
+// Has the factory build widgets of exactly the class `meta` with `make`, and
+// installs the factory. A control calls it in its constructor, before its
+// first accessibility event; later calls for the same class change nothing.
+void describeAccessibleClass(const QMetaObject& meta, AccessibleMaker make);
+
+// Leaves widgets of the class `meta`, or of a class derived from it, out of
+// their dialog's children (purely drawn shapes), and installs the factory.
+void leaveOutOfDialogs(const QMetaObject& meta);
+
+// A widget's interface with the actions added to it (addAccessibleAction).
+class ActionableAccessible : public QAccessibleWidget {
+  public:
+    using QAccessibleWidget::QAccessibleWidget;
+    QStringList actionNames() const override;
+    void doAction(const QString& name) override;
+};
 
 // Offers `run` to assistive tools as an action named `name` of `widget` (a
 // Label, a GifAnimator or a window). The action runs once the tool's request
@@ -42,13 +65,41 @@ void describeWindowOnce(QWidget* window, const QString& description);
 bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
                               const QString& description);
 
-// Gives a status panel `text` as its news and has screen readers say it
-// wherever the focus is: the panel's notification, its one child, holds
-// one label carrying the text (from which Orca also builds its braille
-// message and its notification history) and is shown anew. Before the
-// panel's window has first been active the news waits, and is said once the
-// window is active.
-void announceStatus(Panel* panel, const QString& text);
+// Gives `host` (a status panel or a dialog) `text` as its news and has
+// screen readers say it wherever the focus is: the notification its
+// interface carries (NewsCarrier) holds one label carrying the text (from
+// which Orca also builds its braille message and its notification history)
+// and is shown anew. Before the host's window has first been active the news
+// waits, and is said once the window is active.
+void announceNews(QWidget* host, const QString& text);
+// The news `host` last had (empty before the first).
+QString newsOf(const QWidget* host);
+
+// The notification that carries a host's news, as a child of the host's
+// interface: made when first asked for, deleted with the interface.
+class NewsSlot {
+  public:
+    explicit NewsSlot(QWidget* host) : host_(host) {}
+    ~NewsSlot();
+    NewsSlot(const NewsSlot&) = delete;
+    NewsSlot& operator=(const NewsSlot&) = delete;
+
+    QAccessibleInterface* notification() const;
+    // Whether `child` is the notification, once made.
+    bool holds(const QAccessibleInterface* child) const;
+
+  private:
+    QWidget* host_;
+    mutable QAccessible::Id id_ = 0;
+};
+
+// An interface whose widget's news is told through its notification: none
+// when the widget has no news to tell (a panel that is not a status panel).
+class NewsCarrier {
+  public:
+    virtual ~NewsCarrier() = default;
+    virtual QAccessibleInterface* newsNotification() const = 0;
+};
 
 // Has screen readers say `message` at once, wherever the focus is in the
 // dialog of `widget` (nothing for a widget outside a dialog): a
@@ -76,9 +127,6 @@ constexpr qint64 kScreenReaderKeyWait = 100;
 // or the bridge gave up on keys since the X server sent it.
 bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneous, qint64 waited,
                         bool bridgeGaveUp);
-
-// The news a status panel holds (empty before the first).
-QString statusText(const Panel* panel);
 
 // Once `window` holds the focus window again (a popup menu of it has just
 // closed), tells screen readers which of its controls has the focus: Qt

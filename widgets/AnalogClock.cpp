@@ -1,4 +1,5 @@
-// Painting of the analog clock face and its three hands.
+// Painting of the analog clock face and its three hands, and the clock as
+// screen readers read it.
 #include "widgets/AnalogClock.h"
 
 #include "widgets/Accessible.h"
@@ -14,8 +15,58 @@
 
 namespace widgets {
 
+namespace {
+
+// A text that screen readers may read but not change.
+class ReadOnlyText : public QAccessibleTextInterface {
+  public:
+    virtual QString wholeText() const = 0;
+
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return wholeText().mid(start, end - start); }
+    int characterCount() const override { return int(wholeText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+};
+
+// The clock is named by the time it shows, "14 heures 05", and that is its
+// text too: Orca says a named object's name, never its text.
+class ClockAccessible : public QAccessibleWidget, public ReadOnlyText {
+  public:
+    explicit ClockAccessible(QWidget* clock) : QAccessibleWidget(clock, QAccessible::StaticText) {}
+    QString wholeText() const override {
+        return static_cast<const AnalogClock*>(widget())->spokenTime();
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return wholeText();
+        return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+};
+
+} // namespace
+
 AnalogClock::AnalogClock(QWidget* parent) : QWidget(parent) {
-    installAccessibleFactory();
+    describeAccessibleClass(staticMetaObject, [](QWidget* clock) -> QAccessibleInterface* {
+        return new ClockAccessible(clock);
+    });
     // The face covers every pixel, so the parent never has to repaint behind
     // the clock on each tick.
     setAttribute(Qt::WA_OpaquePaintEvent);

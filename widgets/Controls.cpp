@@ -1,15 +1,71 @@
-// The classic controls' stand-ins and the small text helpers of the windows.
+// The classic controls' stand-ins, and what screen readers are told of the
+// panels and labels.
 #include "widgets/Controls.h"
 
 #include "widgets/Accessible.h"
-#include "x11/X11.h"
 
-#include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QWindow>
 
 namespace widgets {
+
+namespace {
+
+// A status panel is a status bar that holds the notification carrying its
+// news; the news is said there only, not again by the status bar (a screen
+// reader that reads the bar reads its child too). Other panels are plain
+// panes.
+class PanelAccessible : public QAccessibleWidget, public NewsCarrier {
+  public:
+    explicit PanelAccessible(QWidget* panel)
+        : QAccessibleWidget(panel, QAccessible::Pane), news_(panel) {}
+    QAccessible::Role role() const override {
+        return isStatus() ? QAccessible::StatusBar : QAccessible::Pane;
+    }
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (isStatus() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (isStatus() && index == QAccessibleWidget::childCount())
+            return announcement();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (isStatus() && news_.holds(child))
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    QAccessibleInterface* announcement() const { return news_.notification(); }
+    QAccessibleInterface* newsNotification() const override {
+        return isStatus() ? announcement() : nullptr;
+    }
+
+  private:
+    bool isStatus() const { return static_cast<const Panel*>(widget())->isStatus(); }
+    NewsSlot news_;
+};
+
+// A label speaks its caption as typed and names the field it labels.
+class LabelAccessible : public ActionableAccessible {
+  public:
+    explicit LabelAccessible(QWidget* label)
+        : ActionableAccessible(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const Label*>(widget())->text();
+        return ActionableAccessible::text(t);
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto found = ActionableAccessible::relations(match);
+        QWidget* buddy = static_cast<const Label*>(widget())->buddy();
+        if (buddy && (match & QAccessible::Labelled))
+            found.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        return found;
+    }
+};
+
+} // namespace
 
 void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     if (style == BevelStyle::None)
@@ -25,12 +81,10 @@ void drawBevel(QPainter& painter, QRect rect, BevelStyle style) {
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
 }
 
-bool isDecoration(const QWidget* widget) {
-    return qobject_cast<const Shape*>(widget) || qobject_cast<const Bevel*>(widget);
-}
-
 Panel::Panel(QWidget* parent) : QWidget(parent) {
-    installAccessibleFactory();
+    describeAccessibleClass(staticMetaObject, [](QWidget* panel) -> QAccessibleInterface* {
+        return new PanelAccessible(panel);
+    });
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -90,7 +144,8 @@ QRect Panel::captionRect() const {
 }
 
 Bevel::Bevel(QWidget* parent) : QWidget(parent) {
-    installAccessibleFactory();
+    // Only drawn: not among its dialog's children for screen readers.
+    leaveOutOfDialogs(staticMetaObject);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -102,7 +157,8 @@ void Bevel::paintEvent(QPaintEvent*) {
 }
 
 Shape::Shape(QWidget* parent) : QWidget(parent) {
-    installAccessibleFactory();
+    // Only drawn: not among its dialog's children for screen readers.
+    leaveOutOfDialogs(staticMetaObject);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -144,7 +200,9 @@ void BitmapButton::paintEvent(QPaintEvent* event) {
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
     // Before any text: QLabel reports the first one to screen readers.
-    installAccessibleFactory();
+    describeAccessibleClass(staticMetaObject, [](QWidget* label) -> QAccessibleInterface* {
+        return new LabelAccessible(label);
+    });
     setTextFormat(Qt::PlainText);
     setCaption(caption);
 }
@@ -158,63 +216,17 @@ void Label::setCaption(const QString& caption) {
     resize(sizeHint().width(), height());
 }
 
-namespace {
-
-// Qt names a window whose title is empty after the application; on X11 the
-// window's names are set to the empty text itself.
-void clearNativeNames(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    if (handle && handle->handle())
-        x11::clearWindowNames(xcb_window_t(handle->winId()));
-}
-
-// Gives each native window that Qt makes for the window the empty names,
-// for as long as its title is empty.
-class EmptyNameKeeper final : public QObject {
-  public:
-    explicit EmptyNameKeeper(QWidget* window) : QObject(window), window_(window) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::WinIdChange || type == QEvent::Show || type == QEvent::Expose ||
-             type == QEvent::PlatformSurface) &&
-            window_->windowTitle().isEmpty())
-            clearNativeNames(window_);
-        return false;
-    }
-
-  private:
-    QWidget* window_;
-};
-
-} // namespace
-
 void Label::setBuddy(QWidget* buddy) {
     QLabel::setBuddy(buddy);
     setCaption(caption_);
 }
 
-void setWindowCaption(QWidget* window, const QString& caption) {
-    QString escaped = caption;
-    escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    window->setWindowTitle(escaped);
-    if (caption.isEmpty()) {
-        clearNativeNames(window);
-        // Qt names each new native window of this one again.
-        const QString keeperName = QStringLiteral("emptyNameKeeper");
-        if (!window->findChild<QObject*>(keeperName, Qt::FindDirectChildrenOnly)) {
-            auto* keeper = new EmptyNameKeeper(window);
-            keeper->setObjectName(keeperName);
-            window->installEventFilter(keeper);
-            if (QWindow* handle = window->windowHandle())
-                handle->installEventFilter(keeper);
-        }
-    }
+void announceStatus(Panel* panel, const QString& text) {
+    announceNews(panel, text);
 }
 
-QString windowCaption(const QWidget* window) {
-    QString caption = window->windowTitle();
-    caption.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"));
-    return caption;
+QString statusText(const Panel* panel) {
+    return newsOf(panel);
 }
 
 } // namespace widgets

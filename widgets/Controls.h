@@ -1,7 +1,10 @@
 // Small stand-ins for the classic controls the windows are laid out with:
 // a panel or bevel with lowered or raised edges, a filled shape, a picture
-// button.
+// button, a label; the status panels' spoken news. Window captions:
+// widgets/WindowCaption.h.
 #pragma once
+
+#include "widgets/WindowCaption.h"
 
 #include <QColor>
 #include <QLabel>
@@ -111,13 +114,15 @@ class Label : public QLabel {
     QString caption_;
 };
 
-// Whether a widget only draws (a shape, a bevel): screen readers are not
-// shown it among its window's children.
-bool isDecoration(const QWidget* widget);
+// Gives a status panel `text` as its news and has screen readers say it
+// wherever the focus is: the panel's notification, its one child, holds
+// one label carrying the text (from which Orca also builds its braille
+// message and its notification history) and is shown anew. Before the
+// panel's window has first been active the news waits, and is said once the
+// window is active.
+void announceStatus(Panel* panel, const QString& text);
 
-// Window captions are plain text. Qt takes "[*]" in a title for the
-// modified-state mark, so it is doubled on the way in and read back as typed.
-void setWindowCaption(QWidget* window, const QString& caption);
-QString windowCaption(const QWidget* window);
+// The news a status panel holds (empty before the first).
+QString statusText(const Panel* panel);
 
 } // namespace widgets

@@ -1,4 +1,5 @@
-// The animated picture: GIF decoding, frame by frame as needed, and frame timing.
+// The animated picture: GIF decoding, frame by frame as needed, frame timing,
+// and the picture as screen readers see it (an animation with actions).
 #include "widgets/GifAnimator.h"
 
 #include "widgets/Accessible.h"
@@ -84,7 +85,9 @@ int rowOfLine(int line, int height, bool interlaced) {
 } // namespace
 
 GifAnimator::GifAnimator(QWidget* parent) : QWidget(parent) {
-    installAccessibleFactory();
+    describeAccessibleClass(staticMetaObject, [](QWidget* picture) -> QAccessibleInterface* {
+        return new ActionableAccessible(picture, QAccessible::Animation);
+    });
     frameTimer_.OnTimer = [this] { nextFrame(); };
 }
 

@@ -1,7 +1,7 @@
 // The refresh: count, message, colour schemes, banner pace, invalid-date report, topmost state.
 #include "MainWindowFixture.h"
 #include "services/DateText.h"
-#include "widgets/Accessible.h"
+#include "widgets/Controls.h"
 
 #include <QAccessible>
 #include <QTest>
