@@ -3,6 +3,7 @@
 #include "widgets/Controls.h"
 
 #include "widgets/Accessible.h"
+#include "widgets/AccessibleNews.h"
 
 #include <QPainter>
 
