@@ -51,6 +51,12 @@ def test_a_wayland_only_session_runs(zolvar):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(XDG_RUNTIME_DIR=runtime, HOME=folder)
+        if "LSAN_OPTIONS" in env:
+            # Mesa's EGL driver, loaded by Qt's Wayland client, keeps no frame
+            # pointers: the fast unwinder stops inside it, and the listed leak
+            # of that system library (scripts/lsan.supp) could not be told
+            # from one of ours.
+            env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         with open(os.path.join(folder, "weston.log"), "wb") as log:
             weston = subprocess.Popen(
                 ["weston", "--backend=headless-backend.so", "--socket=wayland-zolvar",
