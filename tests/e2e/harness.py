@@ -66,7 +66,9 @@ class Session(WindowQueries, Keyboard):
         self.close(keep=failed)
         return False
 
-    def _start(self):
+    def _start_desktop(self):
+        """A temporary folder with a home and a runtime folder, an Xvfb and
+        the window manager: everything but the program."""
         self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
         home = os.path.join(self.folder, "home")
         runtime = os.path.join(self.folder, "runtime")
@@ -75,6 +77,9 @@ class Session(WindowQueries, Keyboard):
         self.display = self.xserver.start_xvfb()
         self.env = desktop_env(self.display, home, runtime)
         self.xserver.start_window_manager(self.wm, self.env)
+
+    def _start(self):
+        self._start_desktop()
         self.program = os.path.join(self.folder, "zolvar")
         shutil.copy2(self.binary, self.program)
         if self.ini_text is not None:

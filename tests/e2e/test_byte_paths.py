@@ -5,11 +5,9 @@ are, with no error box, and nothing is made at another name."""
 
 import os
 import shutil
-import tempfile
 
 from check_package import KEYS, NOBODY, ConfigHomeSession, close_without_box, keys_in_order
 import harness
-from xserver import desktop_env
 
 # "é" as Latin-1 writes it: one byte that is no UTF-8. Python keeps it as a
 # lone surrogate and gives the system the byte back.
@@ -34,14 +32,7 @@ class BesideLatin1Program(harness.Session):
     """The program and its settings file in a folder named "prog\\xe9"."""
 
     def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
-        home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        self.display = self.xserver.start_xvfb()
-        self.env = desktop_env(self.display, home, runtime)
-        self.xserver.start_window_manager(self.wm, self.env)
+        self._start_desktop()
         os.makedirs(os.path.dirname(self.ini_path))
         self.program = os.path.join(os.path.dirname(self.ini_path), "zolvar")
         shutil.copy2(self.binary, self.program)
