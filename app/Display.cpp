@@ -74,3 +74,8 @@ std::string chooseDisplay() {
         return unavailable("impossible de joindre l'affichage Wayland " + wayland.toStdString());
     return unavailable("la variable DISPLAY n'est pas définie");
 }
+
+void settleOnDisplay() {
+    // The keys go where the window manager says the user is (xfwm4).
+    x11::keepFocusWithActiveWindow();
+}

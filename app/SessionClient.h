@@ -1,5 +1,7 @@
-// The program as a client of the desktop's X session manager (XSMP): how a
-// session's end, a checkpoint and "Die" reach the main window.
+// The program and the end of the desktop session: how a session's end, a
+// checkpoint and "Die" reach the main window. On Linux as a client of the X
+// session manager (XSMP, SessionClient.cpp); on Windows through the end
+// session messages (SessionClientWindows.cpp).
 #pragma once
 
 #include <QByteArray>
@@ -39,6 +41,7 @@ class SessionClient : public QObject {
     void closeConnection();
 
     TForm1* form_;
+    // The session library's connection; on Windows the message filter.
     void* connection_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     QString clientId_;

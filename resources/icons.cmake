@@ -13,12 +13,16 @@ add_executable(icon_pixels ${CMAKE_CURRENT_LIST_DIR}/tools/icon_pixels.cpp)
 target_link_libraries(icon_pixels PRIVATE Qt6::Gui)
 
 set(ZOLVAR_ICON_PIXELS ${CMAKE_CURRENT_BINARY_DIR}/IconPixels.cpp)
+# Windows shows the executable's own icon (app/zolvar.rc.in) in Explorer.
+set(ZOLVAR_ICON_ICO ${CMAKE_CURRENT_BINARY_DIR}/zolvar.ico CACHE INTERNAL "")
+# In a cross build the tool runs under CMAKE_CROSSCOMPILING_EMULATOR.
 add_custom_command(
-  OUTPUT ${ZOLVAR_ICON_PIXELS}
+  OUTPUT ${ZOLVAR_ICON_PIXELS} ${ZOLVAR_ICON_ICO}
   # A tool of the build: the sanitizer builds' leak report is not ours.
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-          $<TARGET_FILE:icon_pixels> ${CMAKE_CURRENT_LIST_DIR}/icons/zolvar-33.png
-          ${ZOLVAR_ICON_PIXELS} ${ZOLVAR_ICON_SIDES}
+          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:icon_pixels>
+          ${CMAKE_CURRENT_LIST_DIR}/icons/zolvar-33.png
+          ${ZOLVAR_ICON_PIXELS} --ico=${ZOLVAR_ICON_ICO} ${ZOLVAR_ICON_SIDES}
   DEPENDS icon_pixels ${CMAKE_CURRENT_LIST_DIR}/icons/zolvar-33.png
   COMMENT "Writing the window icon's pixels"
   VERBATIM)

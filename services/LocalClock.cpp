@@ -1,7 +1,7 @@
 // The local clock: a UTC time plus an offset read once a second.
 #include "services/LocalClock.h"
 
-#include <ctime>
+#include "services/Platform.h"
 
 namespace services {
 
@@ -15,15 +15,7 @@ qint64 secondOf(qint64 utcMSecs) {
 class SystemZone final : public ZoneReader {
   public:
     qint64 utcMSecs() const override { return QDateTime::currentMSecsSinceEpoch(); }
-    // One look at the zone: tzset reads TZ, or /etc/localtime again when it
-    // has changed (localtime_r alone would keep the zone it first read).
-    // Qt's own conversion to local time looks twice.
-    int offsetAt(qint64 utcMSecs) const override {
-        tzset();
-        const auto seconds = std::time_t(secondOf(utcMSecs));
-        std::tm local{};
-        return localtime_r(&seconds, &local) ? int(local.tm_gmtoff) : 0;
-    }
+    int offsetAt(qint64 utcMSecs) const override { return localOffsetAt(secondOf(utcMSecs)); }
 };
 
 } // namespace

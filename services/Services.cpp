@@ -1,8 +1,9 @@
-// The real services: the clock (LocalClock), the bell, Qt's message boxes, the topmost switch.
+// The real services: the clock (LocalClock), the error sound, Qt's message
+// boxes, the topmost switch.
 #include "services/Services.h"
 
 #include "services/LocalClock.h"
-#include "x11/X11.h"
+#include "services/Platform.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,7 +17,7 @@ namespace {
 
 class SystemBeeper final : public Beeper {
   public:
-    void beep() override { QApplication::beep(); }
+    void beep() override { errorSound(); }
 };
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -28,17 +29,6 @@ class QtMessageBoxes final : public MessageBoxes {
         deleteOnceKeysAreAnswered(box);
     }
 };
-
-// icewm keeps a window on its top layer when it was mapped above the others,
-// whatever _NET_WM_STATE asks later; its own layer request (the older GNOME
-// hints) brings the window back to the normal layer. Others ignore it.
-void askNormalLayer(QWindow* handle) {
-    if (!x11::connection())
-        return;
-    constexpr uint32_t kNormalLayer = 4;
-    x11::sendToWindowManager(xcb_window_t(handle->winId()), x11::atom("_WIN_LAYER"),
-                             {kNormalLayer});
-}
 
 class WindowManagerTopmost final : public TopmostSwitch {
   public:
@@ -52,7 +42,7 @@ class WindowManagerTopmost final : public TopmostSwitch {
         if (QWindow* handle = window->windowHandle()) {
             handle->setFlag(Qt::WindowStaysOnTopHint, on);
             if (!on && handle->isVisible())
-                askNormalLayer(handle);
+                leftTopmost(handle);
         }
     }
 };

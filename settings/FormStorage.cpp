@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <unistd.h>
 
 namespace settings {
 
@@ -231,13 +230,7 @@ QString FormStorage::screenSizeKey(const QString& name) {
 }
 
 QByteArray FormStorage::absolutePath() const {
-    if (IniFileName.isEmpty() || IniFileName.startsWith('/'))
-        return IniFileName;
-    std::vector<char> here(PATH_MAX + 1);
-    if (!::getcwd(here.data(), here.size()))
-        return IniFileName;
-    const QByteArray folder(here.data());
-    return folder.endsWith('/') ? folder + IniFileName : folder + '/' + IniFileName;
+    return absoluteFromHere(IniFileName);
 }
 
 inifile::ProfileFile FormStorage::profileFile() const {

@@ -23,26 +23,35 @@ struct PlaceFacts {
     bool fileBeside = false;
     // The user may create a file in the executable's folder.
     bool folderWritable = false;
-    // $XDG_CONFIG_HOME as set (used only when absolute), and the home folder.
+    // $XDG_CONFIG_HOME as set (used only when absolute), and the home
+    // folder; on Windows %APPDATA% and the user's profile folder.
     QByteArray xdgConfigHome;
     QByteArray home;
 };
 
 // The settings file: for an installed copy always
 // $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the variable is unset
-// or not absolute), whoever runs it; else the one beside the executable when
-// it exists or can be created, and that same configuration file otherwise.
-// Pure: no file system, no environment.
+// or not absolute; on Windows %APPDATA%\zolvar\zolvar.ini), whoever runs
+// it; else the one beside the executable when it exists or can be created,
+// and that same configuration file otherwise. Pure: no file system, no
+// environment.
 QByteArray chooseSettingsPath(const PlaceFacts& facts);
 
 // The folders where an installed copy's executable lies (the package's and
-// a system-prefix install's), as the build was told.
+// a system-prefix install's, as the build was told; on Windows the program
+// files folders).
 QList<QByteArray> systemProgramFolders();
 
 // The facts for this user and this executable, read from the file system
 // and the environment.
 PlaceFacts placeFacts(const QByteArray& executablePath,
                       const QList<QByteArray>& systemFolders = systemProgramFolders());
+
+// The running executable's path, as the system gives it.
+QByteArray executablePath();
+
+// `path` made absolute against the current folder (as it stands now).
+QByteArray absoluteFromHere(const QByteArray& path);
 
 // The running program's settings file, decided once per process, and
 // whether it lies beside the program (whose folders are then trusted as the

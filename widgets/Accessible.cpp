@@ -5,8 +5,8 @@
 
 #include "widgets/AccessibleNews.h"
 #include "widgets/LineEditAccessible.h"
+#include "widgets/NativeWindow.h"
 #include "widgets/WindowCaption.h"
-#include "x11/X11.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -333,7 +333,7 @@ class FocusTeller : public QObject {
 };
 
 // When Qt's bridge last gave up waiting for the screen reader, and the keys
-// dropped as the reader's (when the X server sent each key: x11).
+// dropped as the reader's (when the window system sent each key).
 class ScreenReaderKeys : public QObject {
   public:
     using QObject::QObject;
@@ -341,7 +341,7 @@ class ScreenReaderKeys : public QObject {
 
     void install() {
         instance_ = this;
-        x11::noteKeyPresses();
+        noteKeyPresses();
         qApp->installEventFilter(this);
         previousHandler_ = qInstallMessageHandler(&ScreenReaderKeys::heard);
     }
@@ -354,8 +354,7 @@ class ScreenReaderKeys : public QObject {
         if (event->type() == QEvent::KeyRelease)
             return dropped_.remove(key->nativeScanCode());
         using namespace std::chrono;
-        const std::optional<steady_clock::time_point> sent =
-            x11::lastKeyPress(key->nativeScanCode());
+        const std::optional<steady_clock::time_point> sent = lastKeyPress(key->nativeScanCode());
         const qint64 waited =
             sent ? qint64(duration_cast<milliseconds>(steady_clock::now() - *sent).count()) : -1;
         // The bridge, giving up on one key, sends on every key it holds.

@@ -1,7 +1,7 @@
-// Window captions as typed: "[*]" kept, and an empty title left empty on X11.
+// Window captions as typed: "[*]" kept, and an empty title left empty.
 #include "widgets/WindowCaption.h"
 
-#include "x11/X11.h"
+#include "widgets/NativeWindow.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -11,15 +11,8 @@ namespace widgets {
 
 namespace {
 
-// Qt names a window whose title is empty after the application; on X11 the
-// window's names are set to the empty text itself.
-void clearNativeNames(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    if (handle && handle->handle())
-        x11::clearWindowNames(xcb_window_t(handle->winId()));
-}
-
-// Gives each native window that Qt makes for the window the empty names,
+// Qt names a window whose title is empty after the application: gives each
+// native window that Qt makes for the window the empty names,
 // for as long as its title is empty.
 class EmptyNameKeeper final : public QObject {
   public:
@@ -29,7 +22,7 @@ class EmptyNameKeeper final : public QObject {
         if ((type == QEvent::WinIdChange || type == QEvent::Show || type == QEvent::Expose ||
              type == QEvent::PlatformSurface) &&
             window_->windowTitle().isEmpty())
-            clearNativeNames(window_);
+            clearWindowNames(window_);
         return false;
     }
 
@@ -44,7 +37,7 @@ void setWindowCaption(QWidget* window, const QString& caption) {
     escaped.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     window->setWindowTitle(escaped);
     if (caption.isEmpty()) {
-        clearNativeNames(window);
+        clearWindowNames(window);
         // Qt names each new native window of this one again.
         const QString keeperName = QStringLiteral("emptyNameKeeper");
         if (!window->findChild<QObject*>(keeperName, Qt::FindDirectChildrenOnly)) {

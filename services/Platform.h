@@ -1,0 +1,23 @@
+// What the services ask of the system itself: the error sound, what a
+// window manager needs besides Qt's hint when a window leaves the top, and
+// the local time's offset. One file per platform: PlatformX11.cpp (X11 on a
+// POSIX system), PlatformWindows.cpp.
+#pragma once
+
+#include <QtGlobal>
+
+class QWindow;
+
+namespace services {
+
+// The desktop's error sound.
+void errorSound();
+
+// Called once the always-on-top hint of the shown window `handle` is off.
+void leftTopmost(QWindow* handle);
+
+// The local time's offset from UTC, in seconds, at `utcSeconds` after the
+// epoch, the zone looked up afresh (a change of zone is followed).
+int localOffsetAt(qint64 utcSeconds);
+
+} // namespace services
