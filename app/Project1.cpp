@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
 
     // Qt's own texts (context menus of the fields, standard buttons) in French.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString qtbase = QStringLiteral("qtbase"), separator = QStringLiteral("_");
+    if (qtTranslator.load(french, qtbase, separator,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qtTranslator.load(french, qtbase, separator, resources::kQtTranslations))
         QApplication::installTranslator(&qtTranslator);
 
     auto* form1 = new TForm1;

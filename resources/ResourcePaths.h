@@ -11,5 +11,7 @@ inline const QString kMascotGif = QStringLiteral(":/mascot/zolvar.gif");
 inline const QString kHelpText = QStringLiteral(":/pictures/help_text.txt");
 inline const QString kHelpPicture = QStringLiteral(":/pictures/help_picture.xpm");
 inline const QString kHelpButton = QStringLiteral(":/pictures/help_button.xpm");
+// Qt's own French texts, built in where Qt's are not installed (Windows).
+inline const QString kQtTranslations = QStringLiteral(":/qt-translations");
 
 } // namespace resources

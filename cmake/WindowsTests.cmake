@@ -1,0 +1,15 @@
+# The Windows build's tests: a static Qt links the default platform plugin
+# into each program and no other, and the unit tests run on the offscreen one.
+function(zolvar_import_offscreen_platform directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND target MATCHES "_tests$")
+      qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    zolvar_import_offscreen_platform(${subdirectory})
+  endforeach()
+endfunction()

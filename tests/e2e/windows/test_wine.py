@@ -1,0 +1,126 @@
+"""zolvar.exe under Wine on a private X display: the main window and its
+dates, Enter and the top, the invalid-date box and its beep, the settings
+file of a Windows copy (beside it, in Windows-1252, the ten keys), and the
+end of the session."""
+
+import subprocess
+from datetime import date
+
+import pytest
+
+from wine_session import WineSession
+from program import BOX, KEYS, MAIN
+from dialog_flow import start
+from waiting import wait_until
+from xserver import die_with_parent, end_process
+
+
+@pytest.fixture
+def session_class():
+    return WineSession
+
+
+TARGET = "[Form1]\nMsqDepart_Text=15/06/2030\nLabel3_Caption=Fête des mères\n"
+
+
+def keys_in_file(text):
+    return [line.split("=", 1)[0].strip() for line in text.splitlines()
+            if "=" in line and not line.startswith("[")]
+
+
+@pytest.mark.ini(TARGET)
+def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session):
+    main = start(session)
+    assert session.title(main) == MAIN
+    # The focus starts in the target field; the origin field comes before it.
+    assert session.field_text() == "15/06/2030"
+    session.key("shift+Tab")
+    assert session.field_text() == date.today().strftime("%d/%m/%Y")
+    session.key("Tab")
+
+    left, top, width, height = session.frame_rect(main)
+    xterm = subprocess.Popen(
+        ["xterm", "-title", "cache", "-geometry",
+         f"80x30+{max(left - 10, 0)}+{max(top - 10, 0)}"],
+        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=die_with_parent)
+    try:
+        cover = session.window("cache")
+        # Typing takes the window down; the xterm is then activated over it.
+        session.key("Home")
+        session.type("1")
+        session.wait_above(main, False)
+        session.activate(cover)
+        # Enter puts it back on top, over the active xterm.
+        session.activate(main)
+        session.key("Return")
+        session.wait_above(main)
+        session.activate(cover)
+        assert session.is_above(main)
+        assert session.active_window() == cover
+    finally:
+        end_process(xterm)
+    session.close_window(main)
+    assert session.wait_exit() == 0
+
+
+def test_an_invalid_date_beeps_and_shows_its_box(session):
+    main = start(session)
+    session.key("Home")
+    session.type("31042031")
+    session.key("Return")
+    box = session.window(BOX)
+    assert box != main
+    assert session.running()
+    session.key("Return")  # OK
+    session.wait_gone(BOX)
+    session.activate(main)
+    session.key("Home")
+    session.type("15062030")
+    session.key("Return")
+    session.wait_above(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+
+
+@pytest.mark.ini(TARGET)
+def test_alt_q_writes_the_ten_keys_beside_the_exe_and_the_next_start_restores_them(session):
+    main = start(session)
+    session.key("Home")
+    session.type("01012031")
+    session.key("Return")
+    session.wait_above(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+
+    with open(session.ini_path, "rb") as f:
+        raw = f.read()
+    assert "Fête des mères".encode("cp1252") in raw, "the label is kept in Windows-1252"
+    text = raw.decode("cp1252")
+    assert keys_in_file(text) == KEYS
+    assert "MsqDepart_Text=01/01/2031" in text.replace(" ", "")
+
+    session.start_app()
+    main = start(session)
+    assert session.field_text() == "01/01/2031"
+    session.key("alt+q")
+    assert session.wait_exit() == 0
+
+
+def end_session(session):
+    """Windows' log-off, as Wine gives it: every window is asked, then told."""
+    subprocess.run(["wineboot", "--end-session"], env=session.env, timeout=60,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+@pytest.mark.ini(TARGET)
+def test_a_log_off_saves_and_ends(session):
+    main = start(session)
+    session.key("Home")
+    session.type("02022032")
+    session.key("Return")
+    session.wait_above(main)
+    end_session(session)
+    assert session.wait_exit() == 0
+    assert "MsqDepart_Text=02/02/2032" in session.read_ini().replace(" ", "")
+

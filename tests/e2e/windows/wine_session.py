@@ -1,0 +1,71 @@
+"""The end-to-end session of zolvar.exe: the harness's private Xvfb and
+window manager, the program copied as zolvar.exe into a fresh folder (its
+zolvar.ini lands beside it) and started under Wine. Wine's own server is
+ended with the session, so that nothing stays behind."""
+
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import harness  # noqa: E402
+from waiting import HarnessError, wait_until  # noqa: E402
+from xserver import die_with_parent  # noqa: E402
+
+# The prefix the Windows build made (scripts/windows/build.sh), and Wine
+# kept quiet, with no offer to install Mono or Gecko.
+WINE_ENV = {
+    "WINEPREFIX": os.environ.get("WINEPREFIX") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+        "zolvar-windows", "wineprefix"),
+    "WINEDEBUG": os.environ.get("WINEDEBUG", "-all"),
+    "WINEDLLOVERRIDES": "mscoree,mshtml=",
+}
+
+
+class WineSession(harness.Session):
+
+    def _start(self):
+        self._start_desktop()
+        self.env.update(WINE_ENV)
+        self.program = os.path.join(self.folder, "zolvar.exe")
+        shutil.copy2(self.binary, self.program)
+        if self.ini_text is not None:
+            with open(self.ini_path, "w", encoding="cp1252", newline="\r\n") as f:
+                f.write(self.ini_text)
+        self.start_app()
+
+    def start_app(self):
+        self.stdout_path = os.path.join(self.folder, "zolvar.out")
+        self.stderr_path = os.path.join(self.folder, "zolvar.err")
+        self._pids = {}
+        self.app = subprocess.Popen(
+            ["wine", self.program], cwd=self.folder, env=self.env,
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
+            start_new_session=True, preexec_fn=die_with_parent)
+        return self.app
+
+    def close(self, keep=False):
+        super().close(keep)
+        # Wine's server outlives its last program for a while: ended now.
+        subprocess.run(["wineserver", "-k"], env={**os.environ, **WINE_ENV},
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    def clipboard(self):
+        """The text on the X clipboard, which Wine shares with Windows'."""
+        return self._run(["xclip", "-o", "-selection", "clipboard"], check=False)
+
+    def field_text(self):
+        """What the focused field shows, copied with Ctrl+A, Ctrl+C."""
+        self._run(["xclip", "-i", "-selection", "clipboard", "/dev/null"])
+        self.key("ctrl+a", "ctrl+c")
+        return wait_until(lambda: self.clipboard().strip(), timeout=10,
+                          what="the field's text on the clipboard")
+
+    def wait_file(self, path, timeout=20):
+        wait_until(lambda: os.path.exists(path), timeout=timeout, what=f"{path} to exist")
+
+
+__all__ = ["WineSession", "HarnessError"]
