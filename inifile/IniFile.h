@@ -55,9 +55,9 @@
 // on NTFS), which replaces the file while copies hold it open, the lock's
 // holder included; where the system has none (FAT drives, older systems,
 // Wine), the writer lets its handle and lock go just before a plain rename,
-// tried until no copy holds the file: still the old file or the new one,
-// but a copy that took the lock in that instant may then replace the file
-// from the old text.
+// tried until no copy holds the file. The next writer then finds the
+// previous one's temporary file still held, waits for it as for the lock,
+// the file closed, and so reads the new text.
 #pragma once
 
 #include "inifile/IniText.h"

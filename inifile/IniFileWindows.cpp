@@ -60,15 +60,17 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 // mandatory: a locked byte cannot be read through another handle).
 constexpr DWORD LockOffset = 0x40000000;
 
+// How long a rename without POSIX semantics is retried while another copy
+// holds the file open: a read takes milliseconds.
+constexpr std::chrono::milliseconds ReplaceWait{1000};
+
 // FileRenameInfoEx and its flags (Windows 10 1607), which older headers
 // lack: a rename over a file that others hold open, as POSIX renames.
 constexpr auto FileRenameInfoExClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD RenameReplaceIfExists = 0x1;
 constexpr DWORD RenamePosixSemantics = 0x2;
-// How long a rename without POSIX semantics is retried while another copy
-// holds the file open: a read takes milliseconds.
-constexpr std::chrono::milliseconds ReplaceWait{1000};
-
+// FILE_RENAME_INFO, its first member the flags of FileRenameInfoEx (for
+// FileRenameInfo, its first byte is ReplaceIfExists).
 struct RenameInfo {
     DWORD flags;
     HANDLE rootDirectory;
@@ -253,24 +255,30 @@ bool stillNamed(HANDLE file, const std::wstring& path) {
 
 // Removes the temporary files that no living writer holds: a writer keeps
 // its temporary file open without sharing its deletion until it is renamed,
-// and the system closes a dead writer's handles.
-void removeDeadTemporaries(const Place& place) {
+// and the system closes a dead writer's handles. True when a living
+// writer's remains: one that let its lock go to rename without POSIX
+// semantics, and has not yet; the file it is about to replace is no longer
+// the one to read.
+bool removeDeadTemporaries(const Place& place) {
     const std::string prefix = temporaryPrefix(place.utf8Name);
     const std::optional<std::wstring> widePrefix = widen(prefix);
     if (!widePrefix)
-        return;
+        return false;
     WIN32_FIND_DATAW entry{};
     const std::wstring pattern = place.folder + L'\\' + *widePrefix + L'*';
     const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                            FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
-        return;
+        return false;
+    bool living = false;
     do {
         if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            isTemporaryOf(narrow(entry.cFileName), prefix))
-            ::DeleteFileW((place.folder + L'\\' + entry.cFileName).c_str());
+            isTemporaryOf(narrow(entry.cFileName), prefix) &&
+            !::DeleteFileW((place.folder + L'\\' + entry.cFileName).c_str()))
+            living = living || ::GetLastError() == ERROR_SHARING_VIOLATION;
     } while (::FindNextFileW(find, &entry));
     ::FindClose(find);
+    return living;
 }
 
 enum class Lock { Taken, Busy, Failed };
@@ -306,7 +314,6 @@ Renamed renameOver(HANDLE file, const std::wstring& target, bool posix) {
     const std::size_t bytes = target.size() * sizeof(WCHAR);
     std::vector<std::byte> buffer(offsetof(RenameInfo, fileName) + bytes + sizeof(WCHAR));
     auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
-    // Without `posix`, the first byte is FILE_RENAME_INFO's ReplaceIfExists.
     info->flags = RenameReplaceIfExists | (posix ? RenamePosixSemantics : 0);
     info->rootDirectory = nullptr;
     info->fileNameLength = DWORD(bytes);
@@ -529,16 +536,30 @@ UpdateStatus ProfileFile::update(const std::function<void(Profile&)>& edit,
     const std::optional<Place> place = locate(path_);
     if (!place)
         return UpdateStatus::Refused;
-    Opened opened = openAndLock(*place, std::chrono::steady_clock::now() + lockWait);
-    if (!opened.file)
-        return opened.why;
-    LockedFile& file = *opened.file;
-
-    std::string before;
-    if (!readAll(file.handle(), before))
-        return UpdateStatus::Refused;
-    removeDeadTemporaries(file.place());
-    return applyEdit(before, edit, [&file](std::string_view after) { return file.replace(after); });
+    const auto deadline = std::chrono::steady_clock::now() + lockWait;
+    for (;;) {
+        // A living writer's temporary file is a rename to come, which waits
+        // for every handle on the file to go: waited for as the lock is,
+        // the file closed. It is open from its creation on, so looking
+        // before the lock is safe; and again after, as it may have come
+        // meanwhile.
+        if (!removeDeadTemporaries(*place)) {
+            Opened opened = openAndLock(*place, deadline);
+            if (!opened.file)
+                return opened.why;
+            LockedFile& file = *opened.file;
+            if (!removeDeadTemporaries(*place)) {
+                std::string before;
+                if (!readAll(file.handle(), before))
+                    return UpdateStatus::Refused;
+                return applyEdit(before, edit,
+                                 [&file](std::string_view after) { return file.replace(after); });
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return UpdateStatus::Busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace inifile

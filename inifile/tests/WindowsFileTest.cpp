@@ -168,6 +168,32 @@ TEST(WindowsFileConcurrency, LastSaveDecidesEveryKeyAndReadersSeeWholeFiles) {
     EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
 }
 
+// Each change reads the file that the change before it wrote, whatever the
+// system's renames: copies adding one to a count lose none.
+TEST(WindowsFileConcurrency, EachChangeReadsTheOneBefore) {
+    TempFolder folder;
+    const std::string path = folder.file("zolvar.ini");
+    const auto addOne = [&path] {
+        return inifile::ProfileFile(path).update([](inifile::Profile& profile) {
+            const int count =
+                inifile::parseInteger(profile.read("TForm1", "n").value_or("0")).value_or(-1000);
+            profile.set("TForm1", "n", std::to_string(count + 1));
+        });
+    };
+    std::atomic<int> written{0};
+    std::vector<std::thread> copies;
+    for (int copy = 0; copy < 4; ++copy)
+        copies.emplace_back([&] {
+            for (int i = 0; i < 10; ++i)
+                written += addOne() == inifile::UpdateStatus::Written;
+        });
+    for (std::thread& copy : copies)
+        copy.join();
+    EXPECT_EQ(written, 40);
+    EXPECT_EQ(inifile::IniFile(path).ReadInteger("TForm1", "n", -1), 40);
+    EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
+}
+
 // The child of the test below: rewrites the file without end, after saying
 // once that it started. Run alone, by its parent.
 constexpr const char* WriterPath = "ZOLVAR_TEST_WRITER_PATH";
@@ -394,29 +420,35 @@ TEST(WindowsFileNames, Utf8LongAndRelativePathsNameTheSystemsFiles) {
 }
 
 // A writer holds its temporary file open, sharing its deletion with no
-// one, until it is renamed; the system closes a dead writer's handles.
-TEST(WindowsFileTemporaries, OnlyThoseOfDeadWritersAreRemoved) {
+// one, until it is renamed; the system closes a dead writer's handles. A
+// living writer's temporary is a rename to come over the file: the change
+// waits for it as for the lock.
+TEST(WindowsFileTemporaries, DeadWritersAreRemovedAndLivingOnesWaitedFor) {
     TempFolder folder;
     const std::string path = folder.file("zolvar.ini");
-    TempFolder::write(path, "[TForm1]\r\n");
+    const std::string before = "[TForm1]\r\n";
+    TempFolder::write(path, before);
     for (const char* name : {".zolvar.ini.tmp123-0", ".zolvar.ini.tmp4567-2-998877",
                              ".zolvar.ini.tmpfoo", "zolvar.ini.tmp1", ".other.ini.tmp1-1"})
         TempFolder::write(folder.file(name), std::string(1000, 'x'));
 
     const std::string living = folder.file(".zolvar.ini.tmp999-1");
-    HANDLE writer = ::CreateFileW(wide(living).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE writer = ::CreateFileW(wide(living).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
 
-    ASSERT_TRUE(inifile::IniFile(path).WriteString("TForm1", "k", "v"));
+    const auto edit = [](inifile::Profile& profile) { profile.set("TForm1", "k", "v"); };
+    EXPECT_EQ(inifile::ProfileFile(path).update(edit, std::chrono::milliseconds(200)),
+              inifile::UpdateStatus::Busy);
+    EXPECT_EQ(TempFolder::read(path), before);
     EXPECT_EQ(temporaries(folder.path()),
               (std::vector<std::string>{".other.ini.tmp1-1", ".zolvar.ini.tmp999-1",
                                         ".zolvar.ini.tmpfoo", "zolvar.ini.tmp1"}));
 
     ::CloseHandle(writer);
-    ASSERT_TRUE(inifile::IniFile(path).WriteString("TForm1", "k", "w"));
+    ASSERT_EQ(inifile::ProfileFile(path).update(edit), inifile::UpdateStatus::Written);
     EXPECT_FALSE(std::filesystem::exists(living));
-    EXPECT_EQ(TempFolder::read(path), "[TForm1]\r\nk=w\r\n");
+    EXPECT_EQ(TempFolder::read(path), "[TForm1]\r\nk=v\r\n");
 }
 
 } // namespace
