@@ -1,7 +1,7 @@
 // Reading the settings file whole, and its locked, atomic replacement.
 #include "inifile/IniFile.h"
+#include "inifile/ProfileUpdate.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -293,21 +293,6 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
-// Temporary files are ".<name>.tmp<pid>-<n>": the name alone tells them
-// from any other file of the folder.
-std::string temporaryPrefix(const std::string& name) {
-    return "." + name + ".tmp";
-}
-
-bool isTemporaryOf(std::string_view entry, const std::string& prefix) {
-    if (!entry.starts_with(prefix) || entry.size() == prefix.size())
-        return false;
-    for (char c : entry.substr(prefix.size()))
-        if (!((c >= '0' && c <= '9') || c == '-'))
-            return false;
-    return true;
-}
-
 // Removes the temporary files that no living writer holds. Runs under the
 // file's lock, so no writer of ours is between creating and locking one.
 void removeDeadTemporaries(int folder, const std::string& name) {
@@ -347,11 +332,6 @@ void copyAttributes(int from, int to) {
             // Kept by the system (security labels, trusted names): skipped.
         }
     }
-}
-
-std::string temporaryName(const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    return temporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
 enum class Lock { Taken, Busy, Failed };
@@ -411,7 +391,7 @@ bool LockedFile::replace(std::string_view contents) {
     std::string temporary;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-        temporary = temporaryName(place_.name);
+        temporary = temporaryName(place_.name, static_cast<unsigned long>(::getpid()));
         fd = Fd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, 0600));
         if (!fd && errno != EEXIST)
             return false;
@@ -523,17 +503,7 @@ UpdateStatus ProfileFile::update(const std::function<void(Profile&)>& edit,
     if (!readAll(file.fd(), before))
         return UpdateStatus::Refused;
     removeDeadTemporaries(file.folder(), file.name());
-    DecodedText decoded = decodeFile(before);
-    Profile profile(decoded.text);
-    edit(profile);
-    decoded.text = profile.text();
-    const std::string after = encodeFile(decoded);
-    if (after == before)
-        return UpdateStatus::Written;
-    // Never a file that the next start would refuse to read.
-    if (after.size() > MaxFileSize || !file.replace(after))
-        return UpdateStatus::Refused;
-    return UpdateStatus::Written;
+    return applyEdit(before, edit, [&file](std::string_view after) { return file.replace(after); });
 }
 
 } // namespace inifile

@@ -37,6 +37,27 @@
 // by its writer while it exists, so that the next change can tell the
 // leftovers of dead writers and remove them. A file the user may not write
 // is not written, and no temporary file is left behind.
+//
+// On Windows (IniFileWindows.cpp) the path is UTF-8, as Qt encodes names
+// there, and is taken whole by the system (GetFullPathNameW), then used in
+// its \\?\ form, which MAX_PATH does not bound; device names and streams
+// are refused. There are no owners and modes to check: the per-user folders
+// (%APPDATA%) are the user's by their access lists, which the system
+// enforces, so Trust changes nothing there, and new folders and files take
+// the access list their folder hands down. Only a file on a disk is read,
+// through links; a link or junction as the file's own name, and a
+// read-only file, are not written. The lock is LockFileEx on one byte far
+// past the end (a Windows lock keeps readers out of the bytes it covers),
+// followed by the same check that the name still holds the locked file. A
+// writer keeps its temporary file open without sharing its deletion, which
+// is how the next change tells a living writer's from a dead one's. The
+// replacement is a rename with POSIX semantics (Windows 10 1607 and later,
+// on NTFS), which replaces the file while copies hold it open, the lock's
+// holder included; where the system has none (FAT drives, older systems,
+// Wine), the writer lets its handle and lock go just before a plain rename,
+// tried until no copy holds the file. The next writer then finds the
+// previous one's temporary file still held, waits for it as for the lock,
+// the file closed, and so reads the new text.
 #pragma once
 
 #include "inifile/IniText.h"
@@ -90,8 +111,9 @@ class ProfileFile {
 
     // Creates the missing folders that the path itself names above the
     // file, each private to the user (mode 0700, the XDG rule for a
-    // configuration folder), under the rules above. True when the file's
-    // folder exists and passes them.
+    // configuration folder; on Windows, the access list of the folder
+    // above), under the rules above. True when the file's folder exists and
+    // passes them.
     bool makeFolder() const;
 
   private:

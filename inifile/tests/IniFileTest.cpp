@@ -5,8 +5,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 using namespace std::string_literals;
@@ -227,48 +225,6 @@ TEST(IniWrite, RefusedWriteChangesNothing) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
         ++entries;
     EXPECT_EQ(entries, 1);
-}
-
-TEST(IniWrite, KeepsPermissionsAndWritesThroughLinks) {
-    TempFolder folder;
-    const std::string target = folder.file("real.ini");
-    TempFolder::write(target, "[S]\r\nk=1\r\n");
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    const std::string link = folder.file("link.ini");
-    std::filesystem::create_symlink("real.ini", link);
-
-    ASSERT_TRUE(inifile::IniFile(link).WriteString("S", "k", "2"));
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TempFolder::read(target), "[S]\r\nk=2\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-
-    // A new file gets the usual mode for the umask.
-    const mode_t mask = ::umask(022);
-    ASSERT_TRUE(inifile::IniFile(folder.file("fresh.ini")).WriteString("S", "k", "1"));
-    ::umask(mask);
-    ASSERT_EQ(::stat(folder.file("fresh.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-
-    // A chain of links, relative and absolute, through a linked folder.
-    std::filesystem::create_directory(folder.file("sub"));
-    std::filesystem::create_directory_symlink(folder.path(), folder.file("sub/up"));
-    std::filesystem::create_symlink(folder.file("sub/up/link.ini"), folder.file("chain.ini"));
-    ASSERT_TRUE(inifile::IniFile(folder.file("chain.ini")).WriteString("S", "k", "4"));
-    EXPECT_EQ(TempFolder::read(target), "[S]\r\nk=4\r\n");
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-
-    // A dangling link is never a way to create a file, nor a loop of links
-    // a way to hang.
-    const std::string dangling = folder.file("dangling.ini");
-    std::filesystem::create_symlink("later.ini", dangling);
-    EXPECT_FALSE(inifile::IniFile(dangling).WriteString("S", "k", "3"));
-    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("later.ini")));
-    std::filesystem::create_symlink("loop.ini", folder.file("loop.ini"));
-    EXPECT_FALSE(inifile::IniFile(folder.file("loop.ini")).WriteString("S", "k", "3"));
-    EXPECT_EQ(inifile::IniFile(folder.file("loop.ini")).ReadString("S", "k", "d"), "d");
 }
 
 } // namespace

@@ -8,18 +8,33 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 
 class TempFolder {
   public:
+    // A new folder of a random name, the user's alone (as mkdtemp makes
+    // one), with the standard library only, so that it builds for Windows.
     TempFolder() {
         std::error_code error;
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "zolvar-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const char* const letters =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            std::string name = "zolvar-";
+            for (int i = 0; i < 6; ++i)
+                name += letters[random() % 62];
+            const std::filesystem::path candidate = base / name;
+            if (std::filesystem::create_directory(candidate, error)) {
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, error);
+                path_ = candidate.string();
+            }
+        }
     }
     ~TempFolder() {
         std::error_code ignored;
