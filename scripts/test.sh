@@ -5,7 +5,8 @@
 # The builds and the test settings live in CMakePresets.json; this script
 # only chains them: the formatting check, the `ci` workflow (warnings as
 # errors), the screenshot, then with CI=true (or ZOLVAR_ASAN=1) the
-# `ci-asan` workflow and with CI=true (or ZOLVAR_FUZZ=1) the `fuzz` one.
+# `ci-asan` workflow, with CI=true (or ZOLVAR_FUZZ=1) the `fuzz` one, and
+# the `windows` one (scripts/windows/build.sh) when Qt for Windows is cached.
 # A developer runs the same steps by hand, e.g.
 #   cmake --workflow --preset ci        ctest --preset quick (no long tests)
 set -uo pipefail
@@ -50,6 +51,16 @@ fi
 
 # Each fuzzer for a minute from its seed corpus (clang's libFuzzer).
 [ "$fuzz" = "1" ] && step fuzz cmake --workflow --preset fuzz
+
+# zolvar.exe, cross-built and tested under Wine, whenever Qt for Windows is
+# in its cache: building that takes 40-50 minutes on two cores, more than a
+# run may spend. Without it the leg says so and why, and runs nothing.
+if windows_qt="$(bash scripts/windows/qt.sh --prefix 2>/dev/null)"; then
+    step windows bash scripts/windows/build.sh --cached
+else
+    echo "=== windows: SKIPPED: no Qt for Windows in ${windows_qt:-its cache}; build it once with" \
+        "bash scripts/windows/qt.sh (40-50 minutes on two cores) ==="
+fi
 
 if [ "${#failed[@]}" -gt 0 ]; then
     printf 'FAILED: %s\n' "${failed[@]}" >&2

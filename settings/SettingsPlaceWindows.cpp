@@ -22,7 +22,8 @@ QByteArray utf8(const std::wstring& path) {
 
 // A drive's root ("C:\", "C:/") or a network path ("\\server\share").
 bool absolute(const QByteArray& path) {
-    const bool drive = path.size() >= 3 && path.at(1) == ':' && (path.at(2) == '\\' || path.at(2) == '/');
+    const bool drive =
+        path.size() >= 3 && path.at(1) == ':' && (path.at(2) == '\\' || path.at(2) == '/');
     return drive || path.startsWith("\\\\") || path.startsWith("//");
 }
 
@@ -120,12 +121,14 @@ QByteArray iniPathBeside(const QByteArray& executablePath) {
 PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
     facts.besideExecutable = iniPathBeside(executablePath);
-    const QByteArray folder = executablePath.left(std::max<qsizetype>(lastSeparator(executablePath), 0));
+    const QByteArray folder =
+        executablePath.left(std::max<qsizetype>(lastSeparator(executablePath), 0));
     // Installed: anywhere below a program files folder (Program Files\Zolvar).
     const QString here = QDir::cleanPath(QString::fromUtf8(fullPath(folder))) + '/';
     for (const QByteArray& system : systemFolders) {
         const QString root = QDir::cleanPath(QString::fromUtf8(fullPath(system))) + '/';
-        facts.installed = facts.installed || (root.size() > 1 && here.startsWith(root, Qt::CaseInsensitive));
+        facts.installed =
+            facts.installed || (root.size() > 1 && here.startsWith(root, Qt::CaseInsensitive));
     }
     facts.fileBeside =
         GetFileAttributesW(wide(facts.besideExecutable).c_str()) != INVALID_FILE_ATTRIBUTES;

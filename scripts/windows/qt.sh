@@ -17,7 +17,9 @@ source "$here/common.sh"
 # windows platform plugin and the windowsvista style, every third-party
 # library bundled. OpenGL goes through its input (the feature switches alone
 # fail a configure test); Debian's tarball has no wintab, hence no tablet
-# events; no Direct2D plugin.
+# events; no Direct2D plugin, and then no DirectWrite font database either
+# (Qt 6.4 builds that only with Direct2D, yet its windows plugin asks for
+# it): fonts come through GDI.
 qt_configure=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=OFF
@@ -34,6 +36,7 @@ qt_configure=(
     -DFEATURE_printsupport=OFF
     -DFEATURE_tabletevent=OFF
     -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF
     -DFEATURE_vulkan=OFF
     -DFEATURE_jpeg=OFF
     -DFEATURE_system_zlib=OFF

@@ -27,8 +27,8 @@ TEST(SettingsPlaceWindows, BesideTheExecutableUnlessInstalled) {
         {"neither", false, false, false, kAppData, kInAppData},
         {"neither, no APPDATA", false, false, false, {}, kBeside},
         {"installed, a file left beside", true, true, true, kAppData, kInAppData},
-        {"installed, APPDATA with a trailing separator", true, false, false,
-         kAppData + "\\", kInAppData},
+        {"installed, APPDATA with a trailing separator", true, false, false, kAppData + "\\",
+         kInAppData},
         {"installed, APPDATA relative", true, false, false, "Roaming", {}},
         {"installed, no APPDATA", true, false, false, {}, {}},
     };

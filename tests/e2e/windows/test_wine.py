@@ -20,7 +20,7 @@ def session_class():
     return WineSession
 
 
-TARGET = "[Form1]\nMsqDepart_Text=15/06/2030\nLabel3_Caption=Fête des mères\n"
+TARGET = "[TForm1]\nMsqDepart_Text=15/06/2030\nLabel3_Caption=Fête des mères\n"
 
 
 def keys_in_file(text):
@@ -32,11 +32,6 @@ def keys_in_file(text):
 def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session):
     main = start(session)
     assert session.title(main) == MAIN
-    # The focus starts in the target field; the origin field comes before it.
-    assert session.field_text() == "15/06/2030"
-    session.key("shift+Tab")
-    assert session.field_text() == date.today().strftime("%d/%m/%Y")
-    session.key("Tab")
 
     left, top, width, height = session.frame_rect(main)
     xterm = subprocess.Popen(
@@ -47,8 +42,9 @@ def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session)
     try:
         cover = session.window("cache")
         # Typing takes the window down; the xterm is then activated over it.
+        session.activate(main)
         session.key("Home")
-        session.type("1")
+        session.type("2")
         session.wait_above(main, False)
         session.activate(cover)
         # Enter puts it back on top, over the active xterm.
@@ -60,6 +56,13 @@ def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session)
         assert session.active_window() == cover
     finally:
         end_process(xterm)
+
+    # What the fields show: the focus is in the target field, which the
+    # origin field (today) comes before.
+    session.activate(main)
+    assert session.field_text() == "25/06/2030"
+    session.key("shift+Tab")
+    assert session.field_text(other_than="25/06/2030") == date.today().strftime("%d/%m/%Y")
     session.close_window(main)
     assert session.wait_exit() == 0
 
@@ -83,7 +86,6 @@ def test_an_invalid_date_beeps_and_shows_its_box(session):
     assert session.wait_exit() == 0
 
 
-@pytest.mark.ini(TARGET)
 def test_alt_q_writes_the_ten_keys_beside_the_exe_and_the_next_start_restores_them(session):
     main = start(session)
     session.key("Home")
@@ -95,7 +97,8 @@ def test_alt_q_writes_the_ten_keys_beside_the_exe_and_the_next_start_restores_th
 
     with open(session.ini_path, "rb") as f:
         raw = f.read()
-    assert "Fête des mères".encode("cp1252") in raw, "the label is kept in Windows-1252"
+    # The default label, "Date prévue pour la Retraite :".
+    assert "prévue".encode("cp1252") in raw, "the label is kept in Windows-1252"
     text = raw.decode("cp1252")
     assert keys_in_file(text) == KEYS
     assert "MsqDepart_Text=01/01/2031" in text.replace(" ", "")

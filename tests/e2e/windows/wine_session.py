@@ -57,12 +57,12 @@ class WineSession(harness.Session):
         """The text on the X clipboard, which Wine shares with Windows'."""
         return self._run(["xclip", "-o", "-selection", "clipboard"], check=False)
 
-    def field_text(self):
-        """What the focused field shows, copied with Ctrl+A, Ctrl+C."""
-        self._run(["xclip", "-i", "-selection", "clipboard", "/dev/null"])
+    def field_text(self, other_than=None):
+        """What the focused field shows, copied with Ctrl+A, Ctrl+C (once
+        the clipboard holds something other than `other_than`)."""
         self.key("ctrl+a", "ctrl+c")
-        return wait_until(lambda: self.clipboard().strip(), timeout=10,
-                          what="the field's text on the clipboard")
+        return wait_until(lambda: (t := self.clipboard().strip()) and t != other_than and t,
+                          timeout=10, what="the field's text on the clipboard")
 
     def wait_file(self, path, timeout=20):
         wait_until(lambda: os.path.exists(path), timeout=timeout, what=f"{path} to exist")
