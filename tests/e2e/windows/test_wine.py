@@ -67,23 +67,32 @@ def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session)
     assert session.wait_exit() == 0
 
 
-def test_an_invalid_date_beeps_and_shows_its_box(session):
-    main = start(session)
-    session.key("Home")
-    session.type("31042031")
-    session.key("Return")
-    box = session.window(BOX)
-    assert box != main
-    assert session.running()
-    session.key("Return")  # OK
-    session.wait_gone(BOX)
-    session.activate(main)
-    session.key("Home")
-    session.type("15062030")
-    session.key("Return")
-    session.wait_above(main)
-    session.key("alt+q")
-    assert session.wait_exit() == 0
+class BeepSession(WineSession):
+    traced = ("user32.MessageBeep",)
+
+
+def test_an_invalid_date_beeps_and_shows_its_box(zolvar):
+    with BeepSession(zolvar) as session:
+        main = start(session)
+        assert not session.traced_calls("MessageBeep")
+        session.key("Home")
+        session.type("31042031")
+        session.key("Return")
+        box = session.window(BOX)
+        assert box != main
+        assert session.running()
+        # Windows' error sound: MessageBeep(MB_ICONERROR), 0x10.
+        beeps = session.traced_calls("MessageBeep")
+        assert beeps and all("MessageBeep(00000010)" in call for call in beeps), beeps
+        session.key("Return")  # OK
+        session.wait_gone(BOX)
+        session.activate(main)
+        session.key("Home")
+        session.type("15062030")
+        session.key("Return")
+        session.wait_above(main)
+        session.key("alt+q")
+        assert session.wait_exit() == 0
 
 
 def test_alt_q_writes_the_ten_keys_beside_the_exe_and_the_next_start_restores_them(session):

@@ -27,9 +27,20 @@ WINE_ENV = {
 
 class WineSession(harness.Session):
 
+    # Windows functions whose calls by the program Wine writes to its error
+    # output ("user32.MessageBeep"...), with their arguments.
+    traced = ()
+
     def _start(self):
         self._start_desktop()
         self.env.update(WINE_ENV)
+        if self.traced:
+            # reg answers in UTF-16: its output is not read.
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Debug", "/v",
+                            "RelayInclude", "/t", "REG_SZ", "/d", ";".join(self.traced), "/f"],
+                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True, timeout=60, preexec_fn=die_with_parent)
+            self.env["WINEDEBUG"] = "+relay"
         self.program = os.path.join(self.folder, "zolvar.exe")
         shutil.copy2(self.binary, self.program)
         if self.ini_text is not None:
@@ -64,8 +75,10 @@ class WineSession(harness.Session):
         return wait_until(lambda: (t := self.clipboard().strip()) and t != other_than and t,
                           timeout=10, what="the field's text on the clipboard")
 
-    def wait_file(self, path, timeout=20):
-        wait_until(lambda: os.path.exists(path), timeout=timeout, what=f"{path} to exist")
+    def traced_calls(self, function):
+        """The traced calls to `function` so far, as Wine wrote them."""
+        with open(self.stderr_path, errors="replace") as f:
+            return [line for line in f if f"{function}(" in line and "Call " in line]
 
 
 __all__ = ["WineSession", "HarnessError"]
