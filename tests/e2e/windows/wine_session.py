@@ -25,6 +25,15 @@ WINE_ENV = {
 }
 
 
+def end_wine():
+    """Ends the prefix's Wine server and every program it runs, and waits."""
+    env = {**os.environ, **WINE_ENV}
+    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=30)
+    subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=30)
+
+
 class WineSession(harness.Session):
 
     # Windows functions whose calls by the program Wine writes to its error
@@ -32,6 +41,9 @@ class WineSession(harness.Session):
     traced = ()
 
     def _start(self):
+        # A Wine server left by a program run without this display (the unit
+        # tests) would keep a desktop that shows no window here.
+        end_wine()
         self._start_desktop()
         self.env.update(WINE_ENV)
         if self.traced:
@@ -61,8 +73,7 @@ class WineSession(harness.Session):
     def close(self, keep=False):
         super().close(keep)
         # Wine's server outlives its last program for a while: ended now.
-        subprocess.run(["wineserver", "-k"], env={**os.environ, **WINE_ENV},
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        end_wine()
 
     def clipboard(self):
         """The text on the X clipboard, which Wine shares with Windows'."""
