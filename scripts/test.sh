@@ -53,13 +53,14 @@ fi
 [ "$fuzz" = "1" ] && step fuzz cmake --workflow --preset fuzz
 
 # zolvar.exe, cross-built and tested under Wine, whenever Qt for Windows is
-# in its cache: building that takes 40-50 minutes on two cores, more than a
-# run may spend. Without it the leg says so and why, and runs nothing.
+# in its cache: building that takes some 30 minutes on two cores, which
+# would take a fresh machine's run past its hour. Without it the leg says so
+# and why, and runs nothing.
 if windows_qt="$(bash scripts/windows/qt.sh --prefix 2>/dev/null)"; then
     step windows bash scripts/windows/build.sh --cached
 else
     echo "=== windows: SKIPPED: no Qt for Windows in ${windows_qt:-its cache}; build it once with" \
-        "bash scripts/windows/qt.sh (40-50 minutes on two cores) ==="
+        "bash scripts/windows/qt.sh (about 30 minutes on two cores) ==="
 fi
 
 if [ "${#failed[@]}" -gt 0 ]; then

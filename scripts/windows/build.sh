@@ -3,7 +3,7 @@
 # unit tests, then the program end to end on Xvfb; packs the zip.
 #
 #   bash scripts/windows/build.sh          builds Qt first if it is not cached
-#                                          (40-50 minutes on two cores)
+#                                          (about 30 minutes on two cores)
 #   bash scripts/windows/build.sh --cached fails at once without the cache
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -8,7 +8,7 @@
 #   bash scripts/windows/qt.sh --prefix   print the prefix, build nothing
 #                                         (exit 1 when it is not built yet)
 #
-# About 72 CPU-minutes: 40-50 minutes on an idle 2-core machine.
+# About 30 minutes on a 2-core machine (25 to 31 measured, other builds running).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/common.sh"
@@ -90,7 +90,7 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
     exit 1
 }
 
-log "building: about 1000 steps, 40-50 minutes on two idle cores"
+log "building: about 1000 steps, some 30 minutes on two cores"
 # One line a minute, so that a long build shows it is alive.
 cmake --build "$work/build" >"$work/build.log" 2>&1 &
 builder=$!

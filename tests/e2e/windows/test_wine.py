@@ -9,7 +9,7 @@ from datetime import date
 import pytest
 
 from wine_session import WineSession
-from program import BOX, KEYS, MAIN
+from program import BOX, HELP, KEYS, MAIN
 from dialog_flow import start
 from waiting import wait_until
 from xserver import die_with_parent, end_process
@@ -136,3 +136,30 @@ def test_a_log_off_saves_and_ends(session):
     assert session.wait_exit() == 0
     assert "MsqDepart_Text=02/02/2032" in session.read_ini().replace(" ", "")
 
+
+
+# The Motif decorations Wine gives a window from its Windows styles: the
+# system menu (WS_SYSMENU), minimise and maximise (WS_MINIMIZEBOX,
+# WS_MAXIMIZEBOX).
+MWM_DECOR_MENU, MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x10, 0x20, 0x40
+
+
+def decorations(session, window):
+    out = session.tool(["xprop", "-id", str(window), "_MOTIF_WM_HINTS"])
+    return int(out.split("=", 1)[1].split(",")[2], 16)
+
+
+def test_the_help_windows_caption_only_moves(session):
+    main = start(session)
+    assert decorations(session, main) & MWM_DECOR_MENU, "the main window keeps its system menu"
+    session.key("F1")
+    help_window = session.window(HELP)
+    assert decorations(session, help_window) & (
+        MWM_DECOR_MENU | MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE) == 0
+    session.key("Escape")
+    session.wait_gone(HELP)
+    # Under Wine the main window does not come back above the others here,
+    # as it does on X11 (README, "Windows"): only the close is checked.
+    session.activate(main)
+    session.key("alt+q")
+    assert session.wait_exit() == 0
