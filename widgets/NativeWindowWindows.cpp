@@ -2,6 +2,7 @@
 // buttons, the frame as Windows draws it, empty window texts.
 #include "widgets/NativeWindow.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <windows.h>
@@ -9,9 +10,17 @@
 namespace widgets {
 namespace {
 
+// Windows' own platform only: another one (offscreen) gives ids that are
+// not window handles, and frames of its own.
+bool onWindowsPlatform() {
+    return QGuiApplication::platformName() == QLatin1String("windows");
+}
+
 HWND nativeHandle(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    return handle && handle->handle() ? reinterpret_cast<HWND>(handle->winId()) : nullptr;
+    return onWindowsPlatform() && handle && handle->handle()
+               ? reinterpret_cast<HWND>(handle->winId())
+               : nullptr;
 }
 
 } // namespace
@@ -33,7 +42,7 @@ void setTitleBarOnly(QWidget* window) {
 
 std::optional<QMargins> readFrame(QWidget* window) {
     QWindow* handle = window->windowHandle();
-    if (!handle || !handle->handle() || !window->isVisible())
+    if (!onWindowsPlatform() || !handle || !handle->handle() || !window->isVisible())
         return std::nullopt;
     return handle->frameMargins();
 }
@@ -41,6 +50,8 @@ std::optional<QMargins> readFrame(QWidget* window) {
 std::optional<QMargins> askFrame(QWidget* window) {
     // Windows computes the frame of a window that is not shown yet from its
     // styles: no waiting.
+    if (!onWindowsPlatform())
+        return std::nullopt;
     window->winId();
     setTitleBarOnly(window);
     QWindow* handle = window->windowHandle();
