@@ -219,9 +219,43 @@ QSet<QString> significantWords(const QString& text) {
     return longWords.isEmpty() ? QSet<QString>(words.begin(), words.end()) : longWords;
 }
 
+// The set-up that only assistive tools read, waiting for one to be active:
+// most desktops run none, and comparing words costs more at start than all
+// the rest of the screen-reader set-up. Qt tells of an activation before it
+// answers the tool's first question.
+class AssistiveToolWait : public QAccessible::ActivationObserver {
+  public:
+    static AssistiveToolWait& instance() {
+        static AssistiveToolWait wait;
+        return wait;
+    }
+    bool active() const { return active_; }
+    void add(QObject* owner, std::function<void()> run) {
+        waiting_.push_back({owner, std::move(run)});
+    }
+    void accessibilityActiveChanged(bool active) override {
+        active_ = active;
+        if (!active)
+            return;
+        // Taken first: a run may add another.
+        auto due = std::exchange(waiting_, {});
+        for (auto& [owner, run] : due)
+            if (owner)
+                run();
+    }
+
+  private:
+    AssistiveToolWait() : active_(QAccessible::isActive()) {
+        QAccessible::installActivationObserver(this);
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
+    bool active_;
+};
+
 // Keeps a description with the widget's tooltip in it when the tooltip adds
 // something. A window's description heard once is dropped for good when
-// its first activation is over.
+// its first activation is over, whether an assistive tool runs by then or
+// not.
 class Description : public QObject {
     Q_OBJECT
   public:
@@ -270,6 +304,19 @@ class Description : public QObject {
     void apply() {
         if (dropped_)
             return;
+        if (!assistiveToolActive()) {
+            // The plain description until a tool reads it.
+            if (widget_->accessibleDescription() != description_)
+                widget_->setAccessibleDescription(description_);
+            if (!waiting_) {
+                waiting_ = true;
+                whenAssistiveToolActive(this, [this] {
+                    waiting_ = false;
+                    apply();
+                });
+            }
+            return;
+        }
         const QString tip = widget_->toolTip().simplified();
         QString text = description_;
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget_);
@@ -293,6 +340,7 @@ class Description : public QObject {
     const bool once_;
     bool active_;
     bool dropped_ = false;
+    bool waiting_ = false;
 };
 
 Description* descriptionOf(QWidget* widget) {
@@ -457,12 +505,23 @@ bool leftToScreenReader(int key, Qt::KeyboardModifiers modifiers, bool spontaneo
 }
 
 void keepScreenReaderKeys() {
-    static ScreenReaderKeys* keys = [] {
-        auto* made = new ScreenReaderKeys(qApp);
-        made->install();
-        return made;
+    static const bool asked = [] {
+        // Only a screen reader's bridge holds keys back.
+        whenAssistiveToolActive(qApp, [] { (new ScreenReaderKeys(qApp))->install(); });
+        return true;
     }();
-    (void)keys;
+    (void)asked;
+}
+
+bool assistiveToolActive() {
+    return AssistiveToolWait::instance().active();
+}
+
+void whenAssistiveToolActive(QObject* owner, std::function<void()> run) {
+    if (assistiveToolActive())
+        run();
+    else
+        AssistiveToolWait::instance().add(owner, std::move(run));
 }
 
 void tellFocusWhenBack(QWidget* window) {

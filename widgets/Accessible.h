@@ -51,7 +51,9 @@ void addAccessibleAction(QWidget* widget, const QString& name, std::function<voi
 
 // Sets a description that also carries the widget's current tooltip, now
 // and whenever the tooltip changes, unless the tooltip says nothing that the
-// name and the description do not already say.
+// name and the description do not already say. The tooltip is weighed from
+// the first activation of an assistive tool on (whenAssistiveToolActive);
+// until then the description is the one given.
 void describeWithTooltip(QWidget* widget, const QString& description);
 
 // The same for a window whose description is heard once: it is dropped for
@@ -72,11 +74,20 @@ bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
 // it, but at most `kScreenReaderKeyWait` ms; when it gives up on a key, it
 // sends that key and every other it holds on to the program, even those
 // the reader took (Orca's where-am-I, KP_Enter, on a loaded machine). From
-// the first call on, a keypad Enter sent on that late, or while the bridge
-// gave up, is dropped. Without a screen reader, or answered in time, keys
-// come as they are.
+// the first call on (from the first activation of an assistive tool), a
+// keypad Enter sent on that late, or while the bridge gave up, is dropped. Without a screen reader,
+// or answered in time, keys come as they are.
 void keepScreenReaderKeys();
 constexpr qint64 kScreenReaderKeyWait = 100;
+
+// Whether an assistive tool is active, as Qt last told; the first call
+// starts listening, before any tool can be told of.
+bool assistiveToolActive();
+
+// Runs `run` now when an assistive tool is active, otherwise when one first
+// becomes active, unless `owner` is gone by then: for what only such a tool
+// reads or needs.
+void whenAssistiveToolActive(QObject* owner, std::function<void()> run);
 
 // Whether a key is dropped as the screen reader's: a keypad Enter that the
 // bridge sent on (not `spontaneous`) `waited` ms after the X server sent it

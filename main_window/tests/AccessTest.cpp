@@ -4,6 +4,7 @@
 // description heard once, and what is announced after a refresh.
 #include "../../dialogs/tests/ModalDriver.h"
 #include "MainWindowFixture.h"
+#include "ScreenReader.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
@@ -176,6 +177,7 @@ TEST_F(Access, AccessibleActionsDoWhatTheDoubleClickDoesGuardIncluded) {
 }
 
 TEST_F(Access, DescriptionsCarryATooltipThatSaysMore) {
+    const ScreenReaderActive reader;
     setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
     form->Button1Click();
     EXPECT_TRUE(form->RxGIFAnimator1->accessibleDescription().endsWith(
@@ -206,6 +208,22 @@ TEST_F(Access, DescriptionsCarryATooltipThatSaysMore) {
             QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), description))
             << control->objectName().toStdString();
     }
+}
+
+// Without a screen reader no tooltip is weighed; one started later hears
+// the descriptions as one running from the start, less the window's, whose
+// first activation is over.
+TEST_F(Access, AScreenReaderStartedLaterHearsTheDescriptions) {
+    setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
+    form->Button1Click();
+    QTest::keyClick(form->MsqDepart, Qt::Key_Home);
+    const QString plain = form->RxGIFAnimator1->accessibleDescription();
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("Ver animé qui change de place")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Info-bulle")));
+    const ScreenReaderActive reader;
+    EXPECT_EQ(form->RxGIFAnimator1->accessibleDescription(),
+              plain + QStringLiteral(". Info-bulle : Youpi !!!"));
+    EXPECT_TRUE(form->accessibleDescription().isEmpty());
 }
 
 // Coming back to the window from a dialog or a menu, a screen reader says

@@ -84,6 +84,11 @@ def test_what_a_blind_user_hears(session):
     assert any(date_in_full(TARGET)(u) for u in start), start
     assert not any(date_in_full(TARGET[:-1])(u) for u in start), start
     assert sum(WINDOW_DESCRIPTION in u for u in start) == 1, start
+    # With the window's hint, today's date, that its description carries
+    # once the screen reader is there.
+    hint = re.compile(r"Info-bulle : \w+, " + re.escape(TODAY.strftime("%d/%m/%Y")))
+    described = [u for u in start if WINDOW_DESCRIPTION in u]
+    assert any(hint.search(u) for u in described), described
     # The count reaches a braille display too, as the message Orca flashes
     # (and keeps in its notification history), never as an empty line.
     session.wait_braille(is_count, what="the count on the braille line at start")

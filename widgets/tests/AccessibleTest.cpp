@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "FontFaces.h"
 #include "ScaleFactor.h"
+#include "ScreenReader.h"
 #include "widgets/AnalogClock.h"
 #include "widgets/MaskEdit.h"
 
@@ -374,15 +375,43 @@ TEST_F(Accessible, ATooltipIsAddedOnlyWhenItSaysSomethingNew) {
                                          QStringLiteral("Zolvar !"),
                                          QStringLiteral("Compte les jours")));
 
-    // As a description keeps it.
+    // As a description keeps it: weighed once a screen reader is there.
     QWidget widget;
     widget.setToolTip(QStringLiteral("Quitter"));
     widget.setAccessibleName(QStringLiteral("Quitter"));
     widgets::describeWithTooltip(&widget, QStringLiteral("Ferme Zolvar"));
     EXPECT_EQ(widget.accessibleDescription(), QStringLiteral("Ferme Zolvar"));
     widget.setToolTip(QStringLiteral("Quitter\nsans attendre"));
+    EXPECT_EQ(widget.accessibleDescription(), QStringLiteral("Ferme Zolvar"));
+    const ScreenReaderActive reader;
     EXPECT_EQ(widget.accessibleDescription(),
               QStringLiteral("Ferme Zolvar. Info-bulle : Quitter sans attendre"));
+    widget.setToolTip(QStringLiteral("Quitter"));
+    EXPECT_EQ(widget.accessibleDescription(), QStringLiteral("Ferme Zolvar"));
+}
+
+// What only assistive tools read is made when one is there: at once, or at
+// its first activation, and not for a widget gone meanwhile.
+TEST_F(Accessible, ScreenReaderSetUpWaitsForAnAssistiveTool) {
+    int early = 0, gone = 0, late = 0;
+    {
+        QObject owner;
+        widgets::whenAssistiveToolActive(&owner, [&] { ++gone; });
+    }
+    QObject owner;
+    widgets::whenAssistiveToolActive(&owner, [&] { ++early; });
+    EXPECT_EQ(early, 0);
+    {
+        const ScreenReaderActive reader;
+        EXPECT_EQ(early, 1);
+        widgets::whenAssistiveToolActive(&owner, [&] { ++late; });
+        EXPECT_EQ(late, 1);
+    }
+    // Once each, through another activation.
+    const ScreenReaderActive again;
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(gone, 0);
 }
 
 // A dialog's news is a notification holding one label, as the main
