@@ -75,8 +75,8 @@ bool tooltipAddsToDescription(const QString& tooltip, const QString& name,
 // sends that key and every other it holds on to the program, even those
 // the reader took (Orca's where-am-I, KP_Enter, on a loaded machine). From
 // the first call on (from the first activation of an assistive tool), a
-// keypad Enter sent on that late, or while the bridge gave up, is dropped. Without a screen reader,
-// or answered in time, keys come as they are.
+// keypad Enter sent on that late, or while the bridge gave up, is dropped.
+// Without a screen reader, or answered in time, keys come as they are.
 void keepScreenReaderKeys();
 constexpr qint64 kScreenReaderKeyWait = 100;
 
