@@ -3,6 +3,7 @@
 
 #include "services/DateText.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -11,10 +12,18 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <algorithm>
+#include <iterator>
 
 namespace widgets {
 
 namespace {
+
+// The face the layout is drawn for.
+const QString kDesignFamily = QStringLiteral("Liberation Sans");
+
+// The style whose boxes the font tests measure the design heights in.
+const QString kProvenStyle = QStringLiteral("fusion");
 
 // Below this height a text is hard to read; a face so wide that even this
 // does not fit is shown at it all the same.
@@ -88,7 +97,7 @@ QFont classicFace() {
     // sorts fontconfig's fallbacks a second time at the first text drawn,
     // a cost paid at every start.
     const QStringList installed = QFontDatabase::families();
-    for (const QString& family : {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")})
+    for (const QString& family : {kDesignFamily, QStringLiteral("DejaVu Sans")})
         if (installed.contains(family))
             return QFont(family);
     QFont font(QStringLiteral("Sans Serif"));
@@ -148,7 +157,20 @@ bool textFits(const QFont& font, const DesignText& design) {
     return true;
 }
 
+bool designHeightsFit(const QFont& face) {
+    if (face.family() != kDesignFamily || !qobject_cast<QApplication*>(qApp) ||
+        QApplication::style()->name().compare(kProvenStyle, Qt::CaseInsensitive) != 0)
+        return false;
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    return std::any_of(std::begin(kProvenScaleFactors), std::end(kProvenScaleFactors),
+                       [ratio](double factor) { return qFuzzyCompare(ratio, factor); });
+}
+
 int fittingHeight(int designHeight, const std::vector<DesignText>& texts, const QFont& face) {
+    return designHeightsFit(face) ? designHeight : measuredHeight(designHeight, texts, face);
+}
+
+int measuredHeight(int designHeight, const std::vector<DesignText>& texts, const QFont& face) {
     for (int height = designHeight; height > kSmallestHeight; --height) {
         const QFont font = classicFont(height, false, face);
         bool all = true;

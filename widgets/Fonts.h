@@ -50,12 +50,27 @@ inline DesignText anyDateIn(QSize room, bool bold = false) {
 // text, a memo breaks a wider line).
 bool textFits(const QFont& font, const DesignText& text);
 
+// The desktop scale factors at which the font tests draw every text of
+// every window in the layout's face at its design height. Not 2: unhinted
+// there, the banner's glyphs stand taller than its box at 24 pixels.
+inline constexpr double kProvenScaleFactors[] = {1.0, 1.25, 1.5};
+
+// Whether `face` is the layout's own face in the style and at a scale
+// factor where the font tests prove the design heights fit every box: the
+// windows then take them without measuring a text.
+bool designHeightsFit(const QFont& face);
+
+// The height the windows' texts get in `face`: the design height where
+// designHeightsFit, else measuredHeight.
+int fittingHeight(int designHeight, const std::vector<DesignText>& texts,
+                  const QFont& face = classicFace());
+
 // The largest pixel height, from `designHeight` down to the smallest
 // readable one, at which `face` draws every text inside its room; the
 // smallest when none fits. A wider face than the layout's gets a smaller
 // height instead of cut texts.
-int fittingHeight(int designHeight, const std::vector<DesignText>& texts,
-                  const QFont& face = classicFace());
+int measuredHeight(int designHeight, const std::vector<DesignText>& texts,
+                   const QFont& face = classicFace());
 
 // The room each kind of control leaves its text, by its style: a line
 // edit's text area (less the cursor's room), a push button's face inside

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -290,6 +292,40 @@ TEST_F(FontHeights, DesignHeightsWithLiberationSmallerWithDejaVu) {
     EXPECT_LT(d.main, 13);
     EXPECT_LT(d.vevar, 13);
     EXPECT_EQ(d.banner, 24);
+}
+
+// The layout's face takes its design heights unmeasured only where the
+// tests above draw every text at them: in Fusion, at the desktop scale
+// factors. Elsewhere, and in any other face, texts are measured.
+const std::vector<DesignText> kFitsNowhere{{QStringLiteral("Nombre de jours"), QSize(10, 4)}};
+
+TEST_F(FontHeights, TheDesignFaceIsMeasuredOnlyOutsideTheProvenStyle) {
+    if (!scaling::runsAt(1.0))
+        return;
+    const QFont liberation = loadFace(fonts::kLiberationSans);
+    EXPECT_TRUE(widgets::designHeightsFit(liberation));
+    EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, liberation), 13);
+    EXPECT_EQ(widgets::measuredHeight(13, kFitsNowhere, liberation), 8);
+    EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, loadFace(fonts::kDejaVuSans)), 8);
+    QApplication::setStyle(QStringLiteral("windows"));
+    EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, liberation), 8);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, liberation), 13);
+}
+
+TEST_F(FontHeights, TheDesignFaceIsMeasuredAtAnUnprovenScaleFactor) {
+    if (!scaling::runsAt(1.75))
+        return;
+    EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, loadFace(fonts::kLiberationSans)), 8);
+}
+
+// Each factor the design heights are trusted at is one FontFit draws at.
+TEST(ProvenScaleFactors, AreAmongTheTestedOnes) {
+    for (const double factor : widgets::kProvenScaleFactors)
+        EXPECT_NE(std::find(std::begin(scaling::kDesktopFactors),
+                            std::end(scaling::kDesktopFactors), factor),
+                  std::end(scaling::kDesktopFactors))
+            << factor;
 }
 
 } // namespace
