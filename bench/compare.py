@@ -25,6 +25,10 @@ target date: 150 ms; the default date, already past: 100 ms):
 - the banner micro-benchmark (banner_bench), its cases interleaved, the
   ratio of medians over repetitions.
 
+Zolvar is measured as it ships: the build's `cmake --install` of it, which
+strips it, from the bench preset, which builds what the run preset (the
+packages') builds; the floors are stripped alike.
+
 Then prints the goals against the fair floor and which are met, and a
 Markdown table for bench/RESULTS.md.
 
@@ -92,17 +96,35 @@ def start_display(folder):
     return env, server
 
 
-class Setup:
-    """The programs' copies, and Zolvar's settings file for each pace."""
+def shipped_zolvar(build, folder):
+    """Zolvar as the packages hold it: installed from the build by its own
+    install rules (stripped), into a prefix of the bench's."""
+    prefix = os.path.join(folder, "install")
+    subprocess.run(["cmake", "--install", build, "--component", "zolvar", "--prefix", prefix],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(prefix, "bin", "zolvar")
 
-    def __init__(self, build, folder):
+
+class Setup:
+    """The programs' copies, and Zolvar's settings file for each pace.
+
+    Zolvar is the stripped binary its install makes, the one the packages
+    ship; the floors are stripped alike. With unstripped=True all three keep
+    their symbols, for profiles that name functions."""
+
+    def __init__(self, build, folder, unstripped=False):
         self.folder = folder
         self.paths = {}
         for name, binary in (("zolvar", "zolvar"), ("fair", "zolvar_fair_floor"),
                              ("bare", "zolvar_floor")):
             os.makedirs(os.path.join(folder, name))
             self.paths[name] = os.path.join(folder, name, binary)
-            shutil.copy2(os.path.join(build, "bin", binary), self.paths[name])
+            source = os.path.join(build, "bin", binary)
+            if name == "zolvar" and not unstripped:
+                source = shipped_zolvar(build, folder)
+            shutil.copy2(source, self.paths[name])
+            if name != "zolvar" and not unstripped:
+                subprocess.run(["strip", self.paths[name]], check=True)
 
     def argv(self, name, pace):
         """The command line at this pace; Zolvar's pace comes from its file."""

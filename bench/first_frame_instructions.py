@@ -9,7 +9,7 @@ fair floor and the bare floor at both banner paces, then the ratios; with
 --keep FOLDER the profiles stay there for callgrind_annotate.
 
 Usage: python3 bench/first_frame_instructions.py [--build build/bench]
-       [--runs 2] [--keep FOLDER]
+       [--runs 2] [--keep FOLDER [--unstripped]]
 """
 import argparse
 import glob
@@ -65,13 +65,16 @@ def main():
     parser.add_argument("--build", default="build/bench")
     parser.add_argument("--runs", type=int, default=2)
     parser.add_argument("--keep")
+    parser.add_argument("--unstripped", action="store_true",
+                        help="the build's binaries with their symbols, for profiles that "
+                             "name functions; otherwise as they ship, stripped")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
     folder = tempfile.mkdtemp(prefix="zolvar-instructions-")
     keep = os.path.abspath(args.keep) if args.keep else os.path.join(folder, "profiles")
     os.makedirs(keep, exist_ok=True)
-    setup = compare.Setup(build, folder)
+    setup = compare.Setup(build, folder, unstripped=args.unstripped)
     env, server = compare.start_display(folder)
     counts = {pace: {name: [] for name in compare.PROGRAMS} for pace in compare.PACES}
     try:

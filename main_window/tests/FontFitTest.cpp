@@ -303,6 +303,8 @@ TEST_F(FontHeights, TheDesignFaceIsMeasuredOnlyOutsideTheProvenStyle) {
     if (!scaling::runsAt(1.0))
         return;
     const QFont liberation = loadFace(fonts::kLiberationSans);
+    // As on X11; a Windows copy starts in another style.
+    QApplication::setStyle(QStringLiteral("fusion"));
     EXPECT_TRUE(widgets::designHeightsFit(liberation));
     EXPECT_EQ(widgets::fittingHeight(13, kFitsNowhere, liberation), 13);
     EXPECT_EQ(widgets::measuredHeight(13, kFitsNowhere, liberation), 8);
