@@ -19,7 +19,8 @@ target date: 150 ms; the default date, already past: 100 ms):
 - close-to-exit, in the same runs: frame_probe asks the window manager to
   close the window (_NET_CLOSE_WINDOW) a second after the first frame and
   times the process's end;
-- idle, the three programs side by side for --idle-seconds: CPU time and
+- idle, the three programs side by side for --idle-seconds, the focus on
+  the bare floor (a focused date field blinks its caret): CPU time and
   voluntary context switches (all threads), then memory: VmHWM and PSS
   (/proc/PID/smaps_rollup);
 - the banner micro-benchmark (banner_bench), its cases interleaved, the
@@ -185,6 +186,24 @@ def memory_kib(pid):
     return hwm, pss
 
 
+def focus_window_of(pid, env, timeout=10):
+    """Activates the window of process `pid` through the window manager and
+    waits until it holds the focus."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                               env=env, capture_output=True, text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowactivate", found[0]], env=env,
+                           capture_output=True)
+            active = subprocess.run(["xdotool", "getactivewindow"], env=env,
+                                    capture_output=True, text=True).stdout.strip()
+            if active == found[0]:
+                return
+        time.sleep(0.1)
+    raise SystemExit(f"the window of process {pid} did not take the focus")
+
+
 def idle_round(setup, env, pace, seconds):
     procs = {}
     for name in PROGRAMS:
@@ -192,6 +211,10 @@ def idle_round(setup, env, pace, seconds):
         procs[name] = subprocess.Popen(argv, env=env, cwd=os.path.dirname(argv[0]),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(5)  # past start-up: windows shown, first refresh done
+    # The focus on the bare floor, which draws nothing: a focused date field
+    # blinks its caret, and which window the window manager focused first
+    # is chance.
+    focus_window_of(procs["bare"].pid, env)
     before = {name: task_stats(p.pid) for name, p in procs.items()}
     t0 = time.monotonic()
     time.sleep(seconds)
