@@ -295,8 +295,9 @@ TEST_F(FontHeights, DesignHeightsWithLiberationSmallerWithDejaVu) {
 }
 
 // The layout's face takes its design heights unmeasured only where the
-// tests above draw every text at them: in Fusion, at the desktop scale
-// factors. Elsewhere, and in any other face, texts are measured.
+// tests above draw every text at them: in Fusion, at the scale factors
+// kProvenScaleFactors lists. Elsewhere, and in any other face, texts are
+// measured.
 const std::vector<DesignText> kFitsNowhere{{QStringLiteral("Nombre de jours"), QSize(10, 4)}};
 
 TEST_F(FontHeights, TheDesignFaceIsMeasuredOnlyOutsideTheProvenStyle) {
