@@ -12,8 +12,9 @@ user may not write is still the one used. Then the portable archive keeps its se
 program.
 
 Run it as `python3 check_package.py path/to/build-folder`. As root (CI) the
-program runs as nobody; otherwise as the user running the test, with the
-unpacked usr/bin made read-only as a system folder is."""
+program runs as an ordinary user the check makes and removes (users.py);
+otherwise as the user running the check, with the unpacked usr/bin made
+read-only as a system folder is."""
 
 import glob
 import os
@@ -29,10 +30,9 @@ import traceback
 
 import harness
 from program import BOX, KEYS, MAIN
+from users import ordinary_user
 from waiting import wait_until
-from xserver import desktop_env, die_with_parent
-
-NOBODY = 65534
+from xserver import desktop_env, die_with_parent, end_cleanly_on_signals
 
 
 def run(argv, **kwargs):
@@ -44,12 +44,13 @@ def run(argv, **kwargs):
 
 
 class UserSession(harness.Session):
-    """A Session whose program is an installed one, run as `uid` with a
-    HOME of its own: nothing is copied beside it."""
+    """A Session whose program is an installed one, run as `user` (users.py)
+    with a HOME of its own: nothing is copied beside it."""
 
-    def __init__(self, program, uid):
+    def __init__(self, program, user):
         super().__init__(program)
-        self.uid = uid
+        self.user = user
+        self.uid = user.uid
 
     def _start(self):
         self.folder = tempfile.mkdtemp(prefix="zolvar-pkg-")
@@ -59,7 +60,7 @@ class UserSession(harness.Session):
         os.makedirs(self.home)
         os.makedirs(runtime, mode=0o700)
         for path in (self.home, runtime):
-            os.chown(path, self.uid, -1)
+            os.chown(path, self.uid, self.user.gid)
         self.display = self.xserver.start_xvfb()
         self.env = desktop_env(self.display, self.home, runtime, unset=("XDG_CONFIG_HOME",))
         self.xserver.start_window_manager(self.wm, self.env)
@@ -67,12 +68,11 @@ class UserSession(harness.Session):
         self.start_app()
 
     def start_app(self):
-        as_user = []
-        if os.getuid() != self.uid:
-            as_user = ["setpriv", f"--reuid={self.uid}", f"--regid={self.uid}",
-                       "--clear-groups", "--"]
+        argv = [self.program]
+        if os.geteuid() != self.uid:
+            argv = self.user.command(self.program)
         self.app = subprocess.Popen(
-            as_user + [self.program], cwd=self.home, env=self.env,
+            argv, cwd=self.home, env=self.env,
             stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
             start_new_session=True, preexec_fn=die_with_parent)
         self.stderr_path = os.path.join(self.folder, "zolvar.err")
@@ -85,12 +85,12 @@ class UserSession(harness.Session):
 
 class ConfigHomeSession(UserSession):
     """A program with no file beside it, in a folder the user may not write,
-    run as `uid`: its settings are in the XDG_CONFIG_HOME that
+    run as `user`: its settings are in the XDG_CONFIG_HOME that
     `prepare(session)` makes and returns, once the session's folder and the
     user's home exist."""
 
-    def __init__(self, program, uid, prepare):
-        super().__init__(program, uid)
+    def __init__(self, program, user, prepare):
+        super().__init__(program, user)
         self.prepare = prepare
 
     def _start(self):
@@ -101,7 +101,7 @@ class ConfigHomeSession(UserSession):
         os.makedirs(self.home, mode=0o700)
         os.makedirs(runtime, mode=0o700)
         for path in (self.home, runtime):
-            os.chown(path, self.uid, -1)
+            os.chown(path, self.uid, self.user.gid)
         self.config_home = self.prepare(self)
         self.display = self.xserver.start_xvfb()
         self.env = desktop_env(self.display, self.home, runtime)
@@ -238,8 +238,8 @@ def check_lintian(deb):
     print("lintian:\n" + result.stdout.strip() if result.stdout.strip() else "lintian: clean")
 
 
-def run_installed(program, uid):
-    with UserSession(program, uid) as session:
+def run_installed(program, user):
+    with UserSession(program, user) as session:
         main = session.window(MAIN)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")
@@ -247,8 +247,8 @@ def run_installed(program, uid):
         folder = os.path.dirname(session.ini_path)
         for path in (config, folder):
             info = os.stat(path)
-            assert stat.S_IMODE(info.st_mode) == 0o700 and info.st_uid == uid, (path, info)
-        assert os.stat(session.ini_path).st_uid == uid
+            assert stat.S_IMODE(info.st_mode) == 0o700 and info.st_uid == user.uid, (path, info)
+        assert os.stat(session.ini_path).st_uid == user.uid
         with open(session.ini_path, encoding="cp1252") as f:
             text = f.read()
         assert keys_in_order(text) == KEYS, text
@@ -292,15 +292,15 @@ class DependencyFontsSession(UserSession):
     dependencies, through a private fontconfig configuration (the system's
     rules, without its other folders)."""
 
-    def __init__(self, program, uid, font_folders):
-        super().__init__(program, uid)
+    def __init__(self, program, user, font_folders):
+        super().__init__(program, user)
         self.font_folders = font_folders
 
     def start_app(self):
         conf = os.path.join(self.folder, "fonts.conf")
         cache = os.path.join(self.folder, "fontcache")
         os.makedirs(cache, exist_ok=True)
-        os.chown(cache, self.uid, -1)
+        os.chown(cache, self.uid, self.user.gid)
         with open(conf, "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0"?>\n'
                     '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>'
@@ -334,10 +334,10 @@ def check_proportional(session, what, shot):
     print(f"{what}: drawn in {', '.join(sorted(faces))}")
 
 
-def run_with_dependency_fonts(program, uid, font_folders):
+def run_with_dependency_fonts(program, user, font_folders):
     """With only the dependencies' fonts, fontconfig's sans-serif is Liberation
     Mono: Qt's own message box and menus must not be drawn in it."""
-    with DependencyFontsSession(program, uid, font_folders) as session:
+    with DependencyFontsSession(program, user, font_folders) as session:
         monospace = subprocess.run(["fc-match", "--format", "%{spacing}", "sans-serif"],
                                    capture_output=True, text=True, timeout=60,
                                    env=session.env).stdout.strip() == "100"
@@ -370,7 +370,7 @@ def run_with_dependency_fonts(program, uid, font_folders):
         check_proportional(session, "the keyboard menu", shot)
 
 
-def run_with_system_file(program, uid):
+def run_with_system_file(program, user):
     """A settings file beside the installed program, not the user's to write:
     it is the one read, and a close reports the refused write as before."""
     folder = os.path.dirname(program)
@@ -383,7 +383,7 @@ def run_with_system_file(program, uid):
     finally:
         os.chmod(folder, 0o555)
     try:
-        with UserSession(program, uid) as session:
+        with UserSession(program, user) as session:
             main = wait_until(
                 lambda: session.tool(["xdotool", "search", "--onlyvisible", "--name",
                                       "^Fichier du syst"], check=False).split(),
@@ -403,18 +403,18 @@ def run_with_system_file(program, uid):
         os.chmod(folder, 0o555)
 
 
-def run_portable(archive, work, uid):
+def run_portable(archive, work, user):
     """The archive unpacked in the user's own folder keeps its settings file
     beside the program."""
     with tarfile.open(archive) as tar:
         tar.extractall(work)
     top = os.path.join(work, os.path.basename(archive)[:-len(".tar.gz")])
     for folder, _, files in os.walk(top):
-        os.chown(folder, uid, -1)
+        os.chown(folder, user.uid, user.gid)
         for name in files:
-            os.chown(os.path.join(folder, name), uid, -1)
+            os.chown(os.path.join(folder, name), user.uid, user.gid)
     program = os.path.join(top, "bin", "zolvar")
-    with UserSession(program, uid) as session:
+    with UserSession(program, user) as session:
         main = session.window(MAIN)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")
@@ -423,37 +423,44 @@ def run_portable(archive, work, uid):
         assert not os.path.exists(session.ini_path)
 
 
+def check(build, work, user):
+    started = time.monotonic()
+    out = os.path.join(work, "out")
+    run(["cpack", "-G", "DEB;TGZ", "-B", out], cwd=build)
+    deb = glob.glob(os.path.join(out, "zolvar_*_amd64.deb"))[0]
+    archive = glob.glob(os.path.join(out, "zolvar-*-Linux.tar.gz"))[0]
+    print(f"built {os.path.basename(deb)} ({os.path.getsize(deb)} bytes) "
+          f"in {time.monotonic() - started:.1f} s")
+    check_fields(deb)
+    check_apt(deb)
+    root = os.path.join(work, "root")
+    run(["dpkg-deb", "-x", deb, root])
+    os.chmod(root, 0o755)
+    # A system folder: not the user's to write in.
+    os.chmod(os.path.join(root, "usr", "bin"), 0o555)
+    check_contents(root)
+    check_lintian(deb)
+    installed = os.path.join(root, "usr", "bin", "zolvar")
+    run_installed(installed, user)
+    run_with_dependency_fonts(installed, user, dependency_font_folders(deb))
+    run_with_system_file(installed, user)
+    run_portable(archive, work, user)
+
+
 def main():
     if len(sys.argv) != 2:
         print(f"usage: {sys.argv[0]} path/to/build-folder", file=sys.stderr)
         sys.exit(2)
     build = os.path.abspath(sys.argv[1])
-    uid = NOBODY if os.getuid() == 0 else os.getuid()
+    # A time-out's SIGTERM still removes the user and the folder.
+    end_cleanly_on_signals()
     work = tempfile.mkdtemp(prefix="zolvar-package-")
     os.chmod(work, 0o755)
     ok = False
     try:
-        started = time.monotonic()
-        out = os.path.join(work, "out")
-        run(["cpack", "-G", "DEB;TGZ", "-B", out], cwd=build)
-        deb = glob.glob(os.path.join(out, "zolvar_*_amd64.deb"))[0]
-        archive = glob.glob(os.path.join(out, "zolvar-*-Linux.tar.gz"))[0]
-        print(f"built {os.path.basename(deb)} ({os.path.getsize(deb)} bytes) "
-              f"in {time.monotonic() - started:.1f} s")
-        check_fields(deb)
-        check_apt(deb)
-        root = os.path.join(work, "root")
-        run(["dpkg-deb", "-x", deb, root])
-        os.chmod(root, 0o755)
-        # A system folder: not the user's to write in.
-        os.chmod(os.path.join(root, "usr", "bin"), 0o555)
-        check_contents(root)
-        check_lintian(deb)
-        run_installed(os.path.join(root, "usr", "bin", "zolvar"), uid)
-        run_with_dependency_fonts(os.path.join(root, "usr", "bin", "zolvar"), uid,
-                                  dependency_font_folders(deb))
-        run_with_system_file(os.path.join(root, "usr", "bin", "zolvar"), uid)
-        run_portable(archive, work, uid)
+        with ordinary_user() as user:
+            print(f"the program runs as {user.name} (uid {user.uid})")
+            check(build, work, user)
         ok = True
         print("PASS check_package")
     except Exception:

@@ -4,7 +4,8 @@ Session for each test that asks for `session`.
 
 A test marked @pytest.mark.ini(text) starts from that settings file beside
 the program. A script whose tests need a Session of its own overrides the
-`session_class` fixture. SIGTERM (a CI time-out), SIGHUP and SIGINT end the
+`session_class` fixture. Tests that need other users than the one running
+them ask for `ordinary_user` or `two_users` (users.py). SIGTERM (a CI time-out), SIGHUP and SIGINT end the
 whole run after closing its sessions, with exit status 128 + the signal."""
 
 import os
@@ -12,6 +13,7 @@ import os
 import pytest
 
 import harness
+import users
 import xserver
 
 _ended_by = []  # the Terminated that ended the run, if one did
@@ -84,3 +86,21 @@ def session(request, session_class, zolvar, wm):
         if failed:
             started._keep_evidence()
         started.close(keep=failed)
+
+
+@pytest.fixture
+def ordinary_user():
+    """An ordinary user made for the test and removed after it (as root, as
+    CI runs); without root, the account running the test."""
+    with users.ordinary_user() as user:
+        yield user
+
+
+@pytest.fixture
+def two_users():
+    """Two ordinary users made for the test: the user and another one of the
+    same machine. Only root can make them."""
+    if not users.can_make_users():
+        pytest.skip("two users of one machine: only root can make them (CI runs as root)")
+    with users.ordinary_users(2) as made:
+        yield made

@@ -6,7 +6,7 @@ are, with no error box, and nothing is made at another name."""
 import os
 import shutil
 
-from check_package import KEYS, NOBODY, ConfigHomeSession, close_without_box, keys_in_order
+from check_package import KEYS, ConfigHomeSession, close_without_box, keys_in_order
 import harness
 
 # "é" as Latin-1 writes it: one byte that is no UTF-8. Python keeps it as a
@@ -54,7 +54,7 @@ def latin1_config_home(session):
         f.write(STORED)
     for root, dirs, files in os.walk(session.home):
         for name in dirs + files:
-            os.chown(os.path.join(root, name), session.uid, -1)
+            os.chown(os.path.join(root, name), session.uid, session.user.gid)
     return config_home
 
 
@@ -67,9 +67,8 @@ def test_the_file_beside_a_program_in_a_latin1_folder(zolvar):
         assert replaced_names(session.folder) == []
 
 
-def test_the_file_in_a_latin1_config_home(zolvar):
-    uid = NOBODY if os.geteuid() == 0 else os.geteuid()
-    with ConfigHomeSession(zolvar, uid, latin1_config_home) as session:
+def test_the_file_in_a_latin1_config_home(zolvar, ordinary_user):
+    with ConfigHomeSession(zolvar, ordinary_user, latin1_config_home) as session:
         main = session.window(TITLE)
         session.wait_above(main)
         close_without_box(session, main, "alt+q")

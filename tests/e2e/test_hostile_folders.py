@@ -2,23 +2,19 @@
 folder (XDG_CONFIG_HOME=/shared/b/alice): while the user's program runs,
 that user renames the user's folder away and puts one of theirs in its
 place, whose zolvar.ini is a link to a file of the user's. The close reports
-the settings as not writable and the user's file is left as it was. Needs
-root (CI runs as root): only root can make two users' files."""
+the settings as not writable and the user's file is left as it was. Both
+users are made for the test (root only, as CI runs)."""
 
 import os
 import subprocess
 
-import pytest
+from check_package import MAIN, ConfigHomeSession, dismiss_boxes
 
-from check_package import MAIN, NOBODY, ConfigHomeSession, dismiss_boxes
-
-OTHER = 65533
 SCRIPT = "#!/bin/sh\necho bonjour\n"
 
 
-def as_other(*argv):
-    subprocess.run(["setpriv", f"--reuid={OTHER}", f"--regid={OTHER}", "--clear-groups",
-                    "--", *argv], check=True, timeout=30)
+def as_other(other, *argv):
+    subprocess.run(other.command(*argv), check=True, timeout=30)
 
 
 def in_a_folder_of_another_user(session):
@@ -30,27 +26,32 @@ def in_a_folder_of_another_user(session):
     os.chown(session.victim, session.uid, -1)
     session.theirs = os.path.join(session.folder, "b")
     os.makedirs(session.theirs)
-    os.chown(session.theirs, OTHER, OTHER)
+    os.chown(session.theirs, session.other.uid, session.other.gid)
     config_home = os.path.join(session.theirs, "alice")
     os.makedirs(os.path.join(config_home, "zolvar"), mode=0o700)
     with open(os.path.join(config_home, "zolvar", "zolvar.ini"), "w", newline="") as f:
         f.write("[TForm1]\r\nLabel1_Caption=Zolvar !\r\n")
     for path in (config_home, os.path.join(config_home, "zolvar"),
                  os.path.join(config_home, "zolvar", "zolvar.ini")):
-        os.chown(path, session.uid, session.uid)
+        os.chown(path, session.uid, session.user.gid)
     return config_home
 
 
-def test_a_folder_swapped_by_another_user_leads_no_write_outside(zolvar):
-    if os.geteuid() != 0:
-        pytest.skip("needs two users: run as root")
-    with ConfigHomeSession(zolvar, NOBODY, in_a_folder_of_another_user) as session:
+def test_a_folder_swapped_by_another_user_leads_no_write_outside(zolvar, two_users):
+    user, other = two_users
+
+    def prepare(session):
+        session.other = other
+        return in_a_folder_of_another_user(session)
+
+    with ConfigHomeSession(zolvar, user, prepare) as session:
         main = session.window(MAIN)
         session.wait_above(main)
         alice = session.config_home
-        as_other("mv", alice, alice + ".old")
-        as_other("mkdir", "-p", os.path.join(alice, "zolvar"))
-        as_other("ln", "-s", session.victim, os.path.join(alice, "zolvar", "zolvar.ini"))
+        as_other(other, "mv", alice, alice + ".old")
+        as_other(other, "mkdir", "-p", os.path.join(alice, "zolvar"))
+        as_other(other, "ln", "-s", session.victim,
+                 os.path.join(alice, "zolvar", "zolvar.ini"))
         session.activate(main)
         session.key("alt+q")
         assert dismiss_boxes(session) >= 1, "no refused write reported"
