@@ -7,6 +7,7 @@
 #include "IniKeys.h"
 #include "LockHolder.h"
 #include "TempFolder.h"
+#include "TestUsers.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,23 +25,28 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
+using testusers::other;
+using testusers::user;
+
+// A shared group that holds other accounts than the user's.
 constexpr gid_t NoGroup = 65534;
-// Another user than the user ("nobody", or the one running the tests), for
-// the tests of what another user may do; only root can be both.
-constexpr uid_t Other = 65533;
+const testusers::Account kRoot{"root", 0, 0};
 
 const char* const TenKeys[] = {
     "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
     "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
 
-// Runs `work` in a child process as `uid` (in the group of the same
-// number), and returns its exit code.
-template <typename Work> int runAs(uid_t uid, Work work) {
+// Becomes `account` (with its group alone), in a child process.
+bool become(const testusers::Account& account) {
+    return ::geteuid() == account.uid || (::setgroups(0, nullptr) == 0 &&
+                                          ::setgid(account.gid) == 0 && ::setuid(account.uid) == 0);
+}
+
+// Runs `work` in a child process as `account`, and returns its exit code.
+template <typename Work> int runAs(const testusers::Account& account, Work work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() != uid &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(uid)) != 0 || ::setuid(uid) != 0))
+        if (!become(account))
             ::_exit(100);
         ::_exit(work());
     }
@@ -49,10 +55,10 @@ template <typename Work> int runAs(uid_t uid, Work work) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
-// Runs `work` as an ordinary user: "nobody" when the tests run as root (as
-// CI does), else the user running them.
+// Runs `work` as the ordinary user: one made for the tests when they run as
+// root (as CI does), else the user running them.
 template <typename Work> int runAsOrdinaryUser(Work work) {
-    return runAs(::geteuid() == 0 ? Nobody : ::geteuid(), work);
+    return runAs(user(), work);
 }
 
 struct stat statOf(const std::string& path) {
@@ -88,7 +94,7 @@ class SharedFolder {
         const std::string folder = path_ + "/" + name;
         std::filesystem::create_directory(folder);
         if (::geteuid() == 0) [[maybe_unused]]
-            const int ignored = ::chown(folder.c_str(), Nobody, NoGroup);
+            const int ignored = ::chown(folder.c_str(), user().uid, user().gid);
         ::chmod(folder.c_str(), mode);
         return folder;
     }
@@ -112,8 +118,8 @@ TEST(SettingsFilePermissions, NotWritableIsNotWrittenAndWrittenKeepsItsOwnership
             const int ignored = ::chown(path.c_str(), owner, group);
         ::chmod(path.c_str(), mode);
     };
-    const uid_t user = root ? Nobody : ::geteuid();
-    const gid_t userGroup = root ? NoGroup : ::getegid();
+    const uid_t owner = user().uid;
+    const gid_t userGroup = user().gid;
 
     // Refused: a read-only file of the user's, a file of another user's
     // (root's, when there is one), a missing file in a read-only folder.
@@ -134,12 +140,12 @@ TEST(SettingsFilePermissions, NotWritableIsNotWrittenAndWrittenKeepsItsOwnership
             continue; // only root can make a file of another user's
         const std::string path = c.folder + "/zolvar.ini";
         if (c.mode)
-            prepare(path, c.mode, c.foreign ? 0 : user, c.foreign ? 0 : userGroup);
+            prepare(path, c.mode, c.foreign ? 0 : owner, c.foreign ? 0 : userGroup);
         EXPECT_EQ(runAsOrdinaryUser([&] { return write(path); }), 1);
         if (c.mode) {
             EXPECT_EQ(TempFolder::read(path), before);
             EXPECT_EQ(statOf(path).st_mode & 07777, c.mode);
-            EXPECT_EQ(statOf(path).st_uid, c.foreign ? 0 : user);
+            EXPECT_EQ(statOf(path).st_uid, c.foreign ? 0 : owner);
         } else {
             EXPECT_FALSE(std::filesystem::exists(path));
         }
@@ -149,12 +155,12 @@ TEST(SettingsFilePermissions, NotWritableIsNotWrittenAndWrittenKeepsItsOwnership
     // Written: mode, group and the user's own attributes kept.
     const std::string folder = shared.userFolder("rw", 0755);
     const std::string path = folder + "/zolvar.ini";
-    prepare(path, 0604, user, userGroup);
+    prepare(path, 0604, owner, userGroup);
     const bool attributes = ::setxattr(path.c_str(), "user.zolvar", "x", 1, 0) == 0;
     ASSERT_EQ(runAsOrdinaryUser([&] { return write(path); }), 0);
     EXPECT_EQ(TempFolder::read(path), "[TForm1]\r\nLabel1_Caption=Apr\xE8s\r\n");
     EXPECT_EQ(statOf(path).st_mode & 07777, 0604u);
-    EXPECT_EQ(statOf(path).st_uid, user);
+    EXPECT_EQ(statOf(path).st_uid, owner);
     EXPECT_EQ(statOf(path).st_gid, userGroup);
     if (attributes) {
         char value[8] = {};
@@ -166,10 +172,10 @@ TEST(SettingsFilePermissions, NotWritableIsNotWrittenAndWrittenKeepsItsOwnership
     // only its owner cannot be given back by an ordinary user.
     if (root) {
         const std::string shared = folder + "/shared.ini";
-        prepare(shared, 0664, 0, NoGroup);
+        prepare(shared, 0664, 0, userGroup);
         ASSERT_EQ(runAsOrdinaryUser([&] { return write(shared); }), 0);
         EXPECT_EQ(statOf(shared).st_mode & 07777, 0664u);
-        EXPECT_EQ(statOf(shared).st_gid, NoGroup);
+        EXPECT_EQ(statOf(shared).st_gid, userGroup);
     }
     EXPECT_EQ(temporaries(folder), std::vector<std::string>{});
 }
@@ -228,31 +234,31 @@ TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
 
     struct Case {
         const char* name;
-        uid_t linkOwner;
+        testusers::Account linkOwner;
         std::string target;
         bool followed;
     };
     const Case cases[] = {
-        {"another user's link to the user's file", Other, own, false},
-        {"another user's dangling link into the user's home", Other, fresh, false},
-        {"the user's own link to their file", Nobody, own, true},
-        {"a link of the folder's owner", 0, own, true},
-        {"the user's own dangling link", Nobody, fresh, false},
+        {"another user's link to the user's file", other(), own, false},
+        {"another user's dangling link into the user's home", other(), fresh, false},
+        {"the user's own link to their file", user(), own, true},
+        {"a link of the folder's owner", kRoot, own, true},
+        {"the user's own dangling link", user(), fresh, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(link);
         TempFolder::write(own, before);
-        ASSERT_EQ(::chown(own.c_str(), Nobody, NoGroup), 0);
+        ASSERT_EQ(::chown(own.c_str(), user().uid, user().gid), 0);
         ASSERT_EQ(runAs(c.linkOwner, [&] { return ::symlink(c.target.c_str(), link.c_str()); }), 0);
 
-        EXPECT_EQ(runAs(Nobody,
+        EXPECT_EQ(runAs(user(),
                         [&] {
                             const inifile::DecodedText read = inifile::ProfileFile(link).load();
                             return read.text.empty() ? 0 : read.text == before ? 1 : 2;
                         }),
                   c.followed && c.target == own ? 1 : 0);
-        EXPECT_EQ(runAs(Nobody,
+        EXPECT_EQ(runAs(user(),
                         [&] {
                             return inifile::IniFile(link).WriteString("TForm1", "Label1_Caption",
                                                                       "X")
@@ -269,16 +275,17 @@ TEST(SettingsFileLinks, PlantedLinksInASharedFolderAreNeverFollowed) {
 }
 
 // Makes `path` a folder of `owner`'s with `mode` (and group `group`).
-void folderOf(const std::string& path, uid_t owner, mode_t mode, gid_t group = gid_t(-1)) {
+void folderOf(const std::string& path, const testusers::Account& owner, mode_t mode,
+              gid_t group = gid_t(-1)) {
     std::filesystem::create_directories(path);
-    ASSERT_EQ(::chown(path.c_str(), owner, group == gid_t(-1) ? gid_t(owner) : group), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner.uid, group == gid_t(-1) ? owner.gid : group), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
 // The user's file at `path`, holding `text`.
 void usersFile(const std::string& path, const std::string& text) {
     TempFolder::write(path, text);
-    ASSERT_EQ(::chown(path.c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chown(path.c_str(), user().uid, user().gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
 }
 
@@ -286,7 +293,7 @@ void usersFile(const std::string& path, const std::string& text) {
 // `expected`, 0 when it reads nothing; plus 2 when its write is taken.
 int readAndWriteAsTheUser(const std::string& path, const std::string& expected,
                           inifile::Trust trust = inifile::Trust::User) {
-    return runAs(Nobody, [&] {
+    return runAs(user(), [&] {
         inifile::ProfileFile file(path, trust);
         const std::string read = file.load().text;
         const bool written = file.update([](inifile::Profile& profile) {
@@ -315,17 +322,18 @@ TEST(SettingsFileFolders, AFolderAnotherUserMayChangeLeadsNowhere) {
         bool usable;
     };
     const Case cases[] = {
-        {"the user's own folders", [](const std::string& at) { folderOf(at, Nobody, 0700); }, true},
-        {"root's folder", [](const std::string& at) { folderOf(at, 0, 0755); }, true},
-        {"a sticky shared folder of root's", [](const std::string& at) { folderOf(at, 0, 01777); },
-         true},
-        {"another user's folder", [](const std::string& at) { folderOf(at, Other, 0755); }, false},
+        {"the user's own folders", [](const std::string& at) { folderOf(at, user(), 0700); }, true},
+        {"root's folder", [](const std::string& at) { folderOf(at, kRoot, 0755); }, true},
+        {"a sticky shared folder of root's",
+         [](const std::string& at) { folderOf(at, kRoot, 01777); }, true},
+        {"another user's folder", [](const std::string& at) { folderOf(at, other(), 0755); },
+         false},
         {"root's folder that everyone may write in, not sticky",
-         [](const std::string& at) { folderOf(at, 0, 0777); }, false},
+         [](const std::string& at) { folderOf(at, kRoot, 0777); }, false},
         {"root's folder that another group may write in",
-         [](const std::string& at) { folderOf(at, 0, 0775, gid_t(Other)); }, false},
+         [](const std::string& at) { folderOf(at, kRoot, 0775, other().gid); }, false},
         {"another user's sticky shared folder",
-         [](const std::string& at) { folderOf(at, Other, 01777); }, false},
+         [](const std::string& at) { folderOf(at, other(), 01777); }, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -333,27 +341,27 @@ TEST(SettingsFileFolders, AFolderAnotherUserMayChangeLeadsNowhere) {
         const std::string lead = shared.path() + "/lead" + std::to_string(n++);
         c.make(lead);
         const std::string alice = lead + "/alice";
-        folderOf(alice + "/zolvar", Nobody, 0700);
-        folderOf(alice, Nobody, 0700);
+        folderOf(alice + "/zolvar", user(), 0700);
+        folderOf(alice, user(), 0700);
         const std::string path = alice + "/zolvar/zolvar.ini";
         usersFile(path, Before);
 
         EXPECT_EQ(readAndWriteAsTheUser(path, Before), c.usable ? 3 : 0);
         EXPECT_EQ(TempFolder::read(path), c.usable ? After : Before);
         const std::string fresh = alice + "/fresh/zolvar/zolvar.ini";
-        EXPECT_EQ(runAs(Nobody, [&] { return inifile::ProfileFile(fresh).makeFolder() ? 1 : 0; }),
+        EXPECT_EQ(runAs(user(), [&] { return inifile::ProfileFile(fresh).makeFolder() ? 1 : 0; }),
                   c.usable ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(alice + "/fresh"), c.usable);
     }
 
     // In a sticky shared folder, another user made the user's folder first.
     const std::string sticky = shared.path() + "/sticky";
-    folderOf(sticky, 0, 01777);
-    folderOf(sticky + "/alice", Other, 0777);
+    folderOf(sticky, kRoot, 01777);
+    folderOf(sticky + "/alice", other(), 0777);
     const std::string path = sticky + "/alice/zolvar/zolvar.ini";
-    EXPECT_EQ(runAs(Nobody, [&] { return inifile::ProfileFile(path).makeFolder() ? 1 : 0; }), 0);
+    EXPECT_EQ(runAs(user(), [&] { return inifile::ProfileFile(path).makeFolder() ? 1 : 0; }), 0);
     EXPECT_FALSE(std::filesystem::exists(sticky + "/alice/zolvar"));
-    folderOf(sticky + "/alice/zolvar", Nobody, 0700);
+    folderOf(sticky + "/alice/zolvar", user(), 0700);
     usersFile(path, Before);
     EXPECT_EQ(readAndWriteAsTheUser(path, Before), 0);
     EXPECT_EQ(TempFolder::read(path), Before);
@@ -370,7 +378,7 @@ TEST(SettingsFileFolders, AGroupOfTheUserAloneIsTheUsersOwn) {
     for (const auto& [group, usable] : {std::pair{gid_t(0), true}, std::pair{NoGroup, false}}) {
         SCOPED_TRACE(group);
         const std::string folder = shared.path() + "/group" + std::to_string(group);
-        folderOf(folder, 0, 0775, group);
+        folderOf(folder, kRoot, 0775, group);
         const std::string path = folder + "/zolvar.ini";
         TempFolder::write(path, Before);
         inifile::ProfileFile file(path);
@@ -393,20 +401,20 @@ TEST(SettingsFileFolders, AFolderSwappedByAnotherUserNeverLeadsAWriteOutside) {
         GTEST_SKIP() << "needs two users: run as root";
     SharedFolder shared;
     const std::string home = shared.path() + "/home";
-    folderOf(home, Nobody, 0700);
+    folderOf(home, user(), 0700);
     const std::string victim = home + "/victim.sh";
     const std::string script = "#!/bin/sh\necho bonjour\n";
     usersFile(victim, script);
     const std::string theirs = shared.path() + "/b";
-    folderOf(theirs, Other, 0755);
+    folderOf(theirs, other(), 0755);
     const std::string alice = theirs + "/alice";
-    folderOf(alice + "/zolvar", Nobody, 0700);
-    folderOf(alice, Nobody, 0700);
+    folderOf(alice + "/zolvar", user(), 0700);
+    folderOf(alice, user(), 0700);
     const std::string path = alice + "/zolvar/zolvar.ini";
     usersFile(path, Before);
 
     // B's folder with its link to A's victim, beside A's.
-    ASSERT_EQ(runAs(Other,
+    ASSERT_EQ(runAs(other(),
                     [&] {
                         const std::string evil = theirs + "/evil";
                         return ::mkdir(evil.c_str(), 0777) == 0 &&
@@ -425,17 +433,17 @@ TEST(SettingsFileFolders, AFolderSwappedByAnotherUserNeverLeadsAWriteOutside) {
     };
 
     // No race needed: swapped before the save.
-    ASSERT_EQ(runAs(Other, swap), 0);
+    ASSERT_EQ(runAs(other(), swap), 0);
     EXPECT_EQ(readAndWriteAsTheUser(path, Before), 0);
     EXPECT_EQ(TempFolder::read(victim), script);
-    ASSERT_EQ(runAs(Other, swap), 0);
+    ASSERT_EQ(runAs(other(), swap), 0);
 
     // Swapped back and forth during a dozen saves.
     usersFile(victim, script);
     const pid_t swapper = ::fork();
     ASSERT_GE(swapper, 0);
     if (swapper == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(Other)) != 0 || ::setuid(Other) != 0)
+        if (!become(other()))
             ::_exit(100);
         for (;;)
             swap();
@@ -462,12 +470,12 @@ TEST(SettingsFileLinks, TheUsersOwnLinksAndRootsAreFollowedForCreating) {
         GTEST_SKIP() << "needs two users: run as root";
     SharedFolder shared;
     const std::string root = shared.path();
-    folderOf(root + "/var/home/alice/cfgreal", Nobody, 0700);
-    folderOf(root + "/var/home/alice", Nobody, 0700);
-    folderOf(root + "/var/home", 0, 0755);
+    folderOf(root + "/var/home/alice/cfgreal", user(), 0700);
+    folderOf(root + "/var/home/alice", user(), 0700);
+    folderOf(root + "/var/home", kRoot, 0755);
     ASSERT_EQ(::symlink("var/home", (root + "/home").c_str()), 0);
     const std::string alice = root + "/var/home/alice";
-    ASSERT_EQ(runAs(Nobody,
+    ASSERT_EQ(runAs(user(),
                     [&] {
                         return ::symlink("cfgreal", (alice + "/.config").c_str()) == 0 &&
                                        ::symlink("missing", (alice + "/.gone").c_str()) == 0
@@ -475,9 +483,9 @@ TEST(SettingsFileLinks, TheUsersOwnLinksAndRootsAreFollowedForCreating) {
                                    : 1;
                     }),
               0);
-    folderOf(root + "/others", 0, 0755);
+    folderOf(root + "/others", kRoot, 0755);
     ASSERT_EQ(::symlink(alice.c_str(), (root + "/others/alice").c_str()), 0);
-    ASSERT_EQ(::lchown((root + "/others/alice").c_str(), Other, gid_t(Other)), 0);
+    ASSERT_EQ(::lchown((root + "/others/alice").c_str(), other().uid, other().gid), 0);
 
     struct Case {
         const char* name;
@@ -495,7 +503,7 @@ TEST(SettingsFileLinks, TheUsersOwnLinksAndRootsAreFollowedForCreating) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool usable = !c.real.empty();
-        EXPECT_EQ(runAs(Nobody,
+        EXPECT_EQ(runAs(user(),
                         [&] {
                             inifile::ProfileFile file(c.path);
                             return file.makeFolder() && file.update([](inifile::Profile& profile) {
@@ -525,7 +533,7 @@ TEST(SettingsFileFolders, BesideTheProgramItsFolderIsTrustedAsTheProgram) {
         GTEST_SKIP() << "needs two users: run as root";
     SharedFolder shared;
     const std::string open = shared.path() + "/open";
-    folderOf(open, 0, 0777);
+    folderOf(open, kRoot, 0777);
     const std::string beside = open + "/zolvar.ini";
     for (const inifile::Trust trust : {inifile::Trust::User, inifile::Trust::Program}) {
         const bool program = trust == inifile::Trust::Program;
@@ -536,11 +544,11 @@ TEST(SettingsFileFolders, BesideTheProgramItsFolderIsTrustedAsTheProgram) {
     }
 
     const std::string sticky = shared.path() + "/tmp";
-    folderOf(sticky, 0, 01777);
+    folderOf(sticky, kRoot, 01777);
     const std::string own = shared.path() + "/own.ini";
     usersFile(own, Before);
     const std::string link = sticky + "/zolvar.ini";
-    ASSERT_EQ(runAs(Other, [&] { return ::symlink(own.c_str(), link.c_str()); }), 0);
+    ASSERT_EQ(runAs(other(), [&] { return ::symlink(own.c_str(), link.c_str()); }), 0);
     EXPECT_EQ(readAndWriteAsTheUser(link, Before, inifile::Trust::Program), 0);
     EXPECT_EQ(TempFolder::read(own), Before);
 }

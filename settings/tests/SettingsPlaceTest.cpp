@@ -5,6 +5,7 @@
 
 #include "Fakes.h"
 #include "TempFolder.h"
+#include "TestUsers.h"
 #include "settings/FormStorage.h"
 
 #include <QLabel>
@@ -208,8 +209,8 @@ TEST_F(FirstSaveTest, NamesThatAreNotUtf8AreKeptAsTheyAre) {
     EXPECT_EQ(names, (std::vector<std::string>{"caf\xE9", "prog\xE9"}));
 }
 
-// An installed copy, run by root and then by an ordinary user ("nobody"
-// when the tests run as root), keeps each one's settings in their own
+// An installed copy, run by root and then by an ordinary user (one made
+// for the tests when they run as root), keeps each one's settings in their own
 // configuration folder and never writes beside itself, though root may
 // write there; a file left there by an older version is not read.
 TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
@@ -221,27 +222,27 @@ TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
     const std::string stale = "[TForm1]\r\nLabel1_Caption=Ancien\r\n";
     TempFolder::write(system + "/zolvar.ini", stale);
 
-    constexpr uid_t Nobody = 65534;
     struct Run {
         const char* who;
         uid_t uid;
+        gid_t gid;
     };
     const bool root = ::geteuid() == 0;
     std::vector<Run> runs;
     if (root)
-        runs.push_back({"root", 0});
-    runs.push_back({"an ordinary user", root ? Nobody : ::geteuid()});
+        runs.push_back({"root", 0, 0});
+    runs.push_back({"an ordinary user", testusers::user().uid, testusers::user().gid});
     for (const Run& run : runs) {
         SCOPED_TRACE(run.who);
         const std::string home = folder.file(std::string("home-") + std::to_string(run.uid));
         std::filesystem::create_directory(home);
-        ASSERT_EQ(::chown(home.c_str(), run.uid, gid_t(run.uid)), 0);
+        ASSERT_EQ(::chown(home.c_str(), run.uid, run.gid), 0);
         const std::string expected = home + "/.config/zolvar/zolvar.ini";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::geteuid() != run.uid && (::setgroups(0, nullptr) != 0 ||
-                                           ::setgid(gid_t(run.uid)) != 0 || ::setuid(run.uid) != 0))
+            if (::geteuid() != run.uid &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(run.gid) != 0 || ::setuid(run.uid) != 0))
                 ::_exit(100);
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");

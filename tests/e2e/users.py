@@ -37,13 +37,13 @@ def _remove_stale():
     for entry in pwd.getpwall():
         found = re.fullmatch(re.escape(PREFIX) + r"(\d+)-\d+", entry.pw_name)
         if found and not os.path.exists(f"/proc/{found.group(1)}"):
-            subprocess.run(["userdel", entry.pw_name], capture_output=True, timeout=30)
+            subprocess.run(["/usr/sbin/userdel", entry.pw_name], capture_output=True, timeout=30)
 
 
 def _add(name):
     # No home, no login: the test makes the folders it needs. Its own group,
     # so that no other account shares it.
-    subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+    subprocess.run(["/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
                     "--user-group", name], check=True, capture_output=True, timeout=30)
     entry = pwd.getpwnam(name)
     return User(name, entry.pw_uid, entry.pw_gid)
@@ -62,7 +62,7 @@ def ordinary_users(count):
         yield made
     finally:
         for user in made:
-            subprocess.run(["userdel", user.name], capture_output=True, timeout=30)
+            subprocess.run(["/usr/sbin/userdel", user.name], capture_output=True, timeout=30)
 
 
 @contextlib.contextmanager

@@ -2,6 +2,7 @@
 // life of the main window: start, a few ticks, the edit boxes, close.
 #include "LockHolder.h"
 #include "MainWindowFixture.h"
+#include "TestUsers.h"
 #include "dialogs/Unit3.h"
 #include "inifile/IniFile.h"
 #include "services/DateText.h"
@@ -190,14 +191,13 @@ TEST_F(Hostile, SettingsPathsOfEveryKind) {
     EXPECT_EQ(widgets::windowCaption(form.get()), QStringLiteral("Par le lien"));
 }
 
-// Run as an ordinary user ("nobody" when the tests run as root, as CI
-// does, since root writes anything): a read-only settings file, and a file
+// Run as an ordinary user (one made for the tests when they run as root,
+// as CI does, since root writes anything): a read-only settings file, and a file
 // in a read-only folder, are reported at the close and again at the
 // destruction, and left untouched.
 TEST_F(Hostile, NotWritableSettingsAreReportedTwiceAndLeftUntouched) {
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
     const bool root = ::geteuid() == 0;
+    const testusers::Account& user = testusers::user();
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther);
@@ -221,14 +221,14 @@ TEST_F(Hostile, NotWritableSettingsAreReportedTwiceAndLeftUntouched) {
         QFile::setPermissions(path, c.file);
         QFile::setPermissions(folder, c.folder);
         if (root) {
-            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), Nobody, NoGroup), 0);
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), Nobody, NoGroup), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user.uid, user.gid), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), user.uid, user.gid), 0);
         }
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (root &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0))
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 ||
+                         ::setuid(user.uid) != 0))
                 ::_exit(100);
             start(path);
             form->Button2Click();
