@@ -90,11 +90,10 @@ inline std::optional<Account> make(int index) {
         removeMade(); // fixes the maker's pid before any fork
         std::atexit(removeMade);
     });
-    const std::string name =
-        kPrefix + std::to_string(::getpid()) + "-" + std::to_string(index);
+    const std::string name = kPrefix + std::to_string(::getpid()) + "-" + std::to_string(index);
     // No home, no login, a group of its own.
-    if (run({"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", "--user-group",
-             name}) != 0)
+    if (run({"/usr/sbin/useradd", "--no-create-home", "--shell", "/usr/sbin/nologin",
+             "--user-group", name}) != 0)
         return std::nullopt;
     made().push_back(name);
     const passwd* entry = ::getpwnam(name.c_str());
@@ -106,7 +105,8 @@ inline std::optional<Account> make(int index) {
 // As root a user that cannot be made is the test machine's fault, not a
 // reason to run as root or as someone else.
 [[noreturn]] inline void cannotMake() {
-    std::fputs("testusers: no user could be made (root and useradd, from passwd, are needed)\n", stderr);
+    std::fputs("testusers: no user could be made (root and useradd, from passwd, are needed)\n",
+               stderr);
     std::abort();
 }
 
