@@ -41,6 +41,18 @@ zolvar_windows_packages() {
         apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
+# The version of package $1: the installed one, else the one apt would
+# install. Keys built from it are the same before and after the install.
+zolvar_package_version() {
+    local version
+    version="$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}' "$1" 2>/dev/null)"
+    if [ "${version%%|*}" = "ii " ]; then
+        echo "${version#*|}"
+        return 0
+    fi
+    apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p'
+}
+
 # Makes `apt-get source $1` possible: a deb-src entry beside each deb entry
 # of Debian's own sources file, as a fresh Debian 12 lacks them.
 zolvar_ensure_deb_src() {

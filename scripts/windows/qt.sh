@@ -47,9 +47,13 @@ qt_configure=(
     -DFEATURE_system_doubleconversion=OFF
 )
 
+# A build installs the cross compiler first; the key names the compiler by
+# its package's version, which is known before it is installed, so that
+# `--prefix` on a fresh machine and the build agree on the folder.
+[ "${1:-}" = "--prefix" ] || zolvar_windows_packages
 debian_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 upstream_version="${debian_version%%+*}"
-compiler="$(x86_64-w64-mingw32-g++-posix --version 2>/dev/null | head -n1 || true)"
+compiler="g++-mingw-w64-x86-64-posix $(zolvar_package_version g++-mingw-w64-x86-64-posix)"
 key_text="qt6-base ${debian_version}
 ${compiler}
 $(cat "$ZOLVAR_WINDOWS_TOOLCHAIN")
@@ -66,7 +70,6 @@ if [ "${1:-}" = "--prefix" ]; then
     exit 1
 fi
 
-zolvar_windows_packages
 work="$ZOLVAR_WINDOWS_CACHE/work-qt-${key}"
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
