@@ -129,18 +129,102 @@ bool trustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
 
+// A folder's POSIX access list, as the kernel gives it in its extended
+// attribute: a little-endian version (2), then entries of a 16-bit tag, 16-bit
+// permissions and a 32-bit user or group id.
+constexpr const char* AccessListName = "system.posix_acl_access";
+constexpr std::uint32_t AccessListVersion = 2;
+enum AccessTag : std::uint16_t {
+    NamedUser = 0x02,
+    OwningGroup = 0x04,
+    NamedGroup = 0x08,
+    AccessMask = 0x10,
+    Everyone = 0x20,
+};
+constexpr std::uint16_t MayWrite = 0x02;
+
+std::uint32_t littleEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Whether someone else than the user may write in the folder `fd`, by its
+// group and others' bits, or by its access list when it has one. With an
+// access list the group bits are its mask: without a write bit there, no
+// named entry and not the owning group may write either, so the list is read
+// only when they have one. No list (ENODATA), or a file system without them,
+// is the mode alone; a list that cannot be read counts as letting others in.
+bool othersMayWrite(int fd, const struct stat& st) {
+    if (st.st_mode & S_IWOTH)
+        return true;
+    if (!(st.st_mode & S_IWGRP))
+        return false;
+    // The walk holds O_PATH descriptors, on which the kernel reads no
+    // attribute: "." through it is the same folder, opened for reading.
+    const Fd folder(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return true;
+    std::vector<unsigned char> list(4 + 8 * 32);
+    ssize_t size = ::fgetxattr(folder.get(), AccessListName, list.data(), list.size());
+    if (size < 0 && errno == ERANGE) {
+        size = ::fgetxattr(folder.get(), AccessListName, nullptr, 0);
+        if (size > 0) {
+            list.resize(std::size_t(size));
+            size = ::fgetxattr(folder.get(), AccessListName, list.data(), list.size());
+        }
+    }
+    if (size < 0)
+        return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP
+                   ? !groupOfTheUserAlone(st.st_gid)
+                   : true;
+    if (size < 4 || (size - 4) % 8 != 0 || littleEndian(list.data(), 4) != AccessListVersion)
+        return true;
+    std::uint16_t mask = MayWrite; // no mask entry: a list of the mode's three alone
+    bool writers = false;
+    for (ssize_t at = 4; at < size; at += 8) {
+        const unsigned char* entry = list.data() + at;
+        const auto tag = std::uint16_t(littleEndian(entry, 2));
+        const auto permissions = std::uint16_t(littleEndian(entry + 2, 2));
+        const std::uint32_t id = littleEndian(entry + 4, 4);
+        if (tag == AccessMask) {
+            mask = permissions;
+            continue;
+        }
+        if (!(permissions & MayWrite))
+            continue;
+        switch (tag) {
+        case NamedUser:
+            writers = writers || !trustedOwner(uid_t(id));
+            break;
+        case OwningGroup:
+            writers = writers || !groupOfTheUserAlone(st.st_gid);
+            break;
+        case NamedGroup:
+            writers = writers || !groupOfTheUserAlone(gid_t(id));
+            break;
+        case Everyone:
+            return true;
+        default: // the owner's own entry
+            break;
+        }
+    }
+    return writers && (mask & MayWrite);
+}
+
 // Whether the folder `fd` may lead to the user's file, and whether it is
 // shared. A private folder belongs to the user or to root and no one else
-// may change it; a sticky folder that others may write in (such as /tmp) is
-// shared, where others can add names but not replace ours. A folder on the
-// way to the running program (`program`) is as trusted as the program,
-// whoever may change it: they could as well replace the program.
+// may change it (by its mode or its access list); a sticky folder that
+// others may write in (such as /tmp) is shared, where others can add names
+// but not replace ours. A folder on the way to the running program
+// (`program`) is as trusted as the program, whoever may change it: they
+// could as well replace the program.
 bool judgeFolder(int fd, bool program, Place& place) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    const bool othersWrite =
-        (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !groupOfTheUserAlone(st.st_gid));
+    const bool othersWrite = othersMayWrite(fd, st);
     place.shared = othersWrite && (st.st_mode & S_ISVTX);
     place.folderOwner = st.st_uid;
     return program || (trustedOwner(st.st_uid) && (!othersWrite || place.shared));

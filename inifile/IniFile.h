@@ -11,7 +11,8 @@
 // through which the next name is then opened, so that nothing can change
 // between the check and the use. Every folder from which the file or a link
 // is reached must belong to the user or to root and be writable by no one
-// else (a group whose only member is the user counts as no one else). A
+// else, by its mode or its POSIX access list (a group whose only member is
+// the user counts as no one else; the list's mask is honoured). A
 // sticky folder that others may write in (such as /tmp) is passed, but
 // there only a link, folder or file of the user's or of the folder's owner
 // counts (the kernel's fs.protected_symlinks and fs.protected_regular,

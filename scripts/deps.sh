@@ -27,8 +27,9 @@ ZOLVAR_TEST_PACKAGES=(
     python3-pytest
     xvfb xauth openbox xdotool x11-utils imagemagick
     faketime gifsicle
-    # The ordinary users the permission tests make (useradd) and run as.
-    passwd util-linux
+    # The ordinary users the permission tests make (useradd) and run as;
+    # setfacl for the access lists they give another user.
+    passwd util-linux acl
     # The fuzzers that scripts/test.sh builds on CI need clang's libFuzzer.
     clang libclang-rt-14-dev
     # The Debian package and its checks (dpkg-shlibdeps, lintian, the

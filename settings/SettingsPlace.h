@@ -15,7 +15,9 @@ QByteArray iniPathBeside(const QByteArray& executablePath);
 
 // What the choice depends on, gathered once at start-up.
 struct PlaceFacts {
-    // The executable's path with ".ini" (iniPathBeside).
+    // The executable's path with ".ini" (iniPathBeside); empty when the
+    // executable's path is unknown, which then keeps the file as an
+    // installed copy does.
     QByteArray besideExecutable;
     // The executable lies in a system program folder: an installed copy.
     bool installed = false;
@@ -29,8 +31,8 @@ struct PlaceFacts {
     QByteArray home;
 };
 
-// The settings file: for an installed copy always
-// $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the variable is unset
+// The settings file: for an installed copy, and for one that cannot tell
+// where it lies, always $XDG_CONFIG_HOME/zolvar/zolvar.ini (~/.config when the variable is unset
 // or not absolute; on Windows %APPDATA%\zolvar\zolvar.ini), whoever runs
 // it; else the one beside the executable when it exists or can be created,
 // and that same configuration file otherwise. Pure: no file system, no
@@ -47,7 +49,8 @@ QList<QByteArray> systemProgramFolders();
 PlaceFacts placeFacts(const QByteArray& executablePath,
                       const QList<QByteArray>& systemFolders = systemProgramFolders());
 
-// The running executable's path, as the system gives it.
+// The running executable's path, as the system gives it; empty when the
+// system does not say (no /proc, a path past PATH_MAX).
 QByteArray executablePath();
 
 // `path` made absolute against the current folder (as it stands now).

@@ -72,8 +72,11 @@ QByteArray absoluteFromHere(const QByteArray& path) {
 
 QByteArray chooseSettingsPath(const PlaceFacts& facts) {
     // An installed copy's folder is shared by every user: a file there,
-    // made by root or left by an older version, is never used.
-    if (!facts.installed && (facts.fileBeside || facts.folderWritable))
+    // made by root or left by an older version, is never used. A copy that
+    // cannot tell where it lies keeps its file as an installed one does: a
+    // name beside nothing would be one in the current folder.
+    const bool installed = facts.installed || facts.besideExecutable.isEmpty();
+    if (!installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
     QByteArray base = facts.xdgConfigHome;
     if (!absolute(base)) {
@@ -81,7 +84,7 @@ QByteArray chooseSettingsPath(const PlaceFacts& facts) {
         // keeps nothing (its refused writes are reported), another one its
         // file beside.
         if (!absolute(facts.home))
-            return facts.installed ? QByteArray() : facts.besideExecutable;
+            return installed ? QByteArray() : facts.besideExecutable;
         base = joined(facts.home, ".config");
     }
     return joined(base, "zolvar/zolvar.ini");
@@ -101,6 +104,11 @@ QByteArray iniPathBeside(const QByteArray& executablePath) {
 
 PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
+    facts.xdgConfigHome = qgetenv("XDG_CONFIG_HOME");
+    facts.home = homeFolder();
+    // No /proc, or a path past PATH_MAX: the executable's place is unknown.
+    if (!absolute(executablePath))
+        return facts;
     facts.besideExecutable = iniPathBeside(executablePath);
     // Compared as real paths: /bin is /usr/bin on a merged system.
     const QByteArray folder = realFolder(folderOf(executablePath));
@@ -111,8 +119,6 @@ PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>&
     // lstat: a dangling link beside the executable still counts as its file.
     facts.fileBeside = ::lstat(facts.besideExecutable.constData(), &info) == 0;
     facts.folderWritable = ::access(folderOf(facts.besideExecutable).constData(), W_OK | X_OK) == 0;
-    facts.xdgConfigHome = qgetenv("XDG_CONFIG_HOME");
-    facts.home = homeFolder();
     return facts;
 }
 

@@ -94,11 +94,13 @@ QByteArray absoluteFromHere(const QByteArray& path) {
 
 QByteArray chooseSettingsPath(const PlaceFacts& facts) {
     // The program files are shared by every user and only an administrator
-    // writes there: a file beside an installed copy is never used.
-    if (!facts.installed && (facts.fileBeside || facts.folderWritable))
+    // writes there: a file beside an installed copy is never used; nor
+    // beside a copy that cannot tell where it lies.
+    const bool installed = facts.installed || facts.besideExecutable.isEmpty();
+    if (!installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
     if (!absolute(facts.xdgConfigHome))
-        return facts.installed ? QByteArray() : facts.besideExecutable;
+        return installed ? QByteArray() : facts.besideExecutable;
     return joined(joined(facts.xdgConfigHome, "zolvar"), "zolvar.ini");
 }
 
@@ -120,6 +122,11 @@ QByteArray iniPathBeside(const QByteArray& executablePath) {
 
 PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
+    facts.xdgConfigHome = environment("APPDATA");
+    facts.home = environment("USERPROFILE");
+    // The executable's place is unknown: no name relative to the current folder.
+    if (!absolute(executablePath))
+        return facts;
     facts.besideExecutable = iniPathBeside(executablePath);
     const QByteArray folder =
         executablePath.left(std::max<qsizetype>(lastSeparator(executablePath), 0));
@@ -133,8 +140,6 @@ PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>&
     facts.fileBeside =
         GetFileAttributesW(wide(facts.besideExecutable).c_str()) != INVALID_FILE_ATTRIBUTES;
     facts.folderWritable = !folder.isEmpty() && mayCreateIn(folder);
-    facts.xdgConfigHome = environment("APPDATA");
-    facts.home = environment("USERPROFILE");
     return facts;
 }
 

@@ -1,6 +1,8 @@
 // A date field: a ten-character text "dd/mm/yyyy" whose digit positions show
-// "_" until filled, the separators fixed; digits of any script, typed or
-// set, stand as Latin digits. OnChange runs once for every real
+// "_" until filled, the separators fixed; digits of any script, typed,
+// pasted, dropped or set, stand as Latin digits, and other number characters
+// and invisible format characters (direction marks) are left out before the
+// mask places the rest. OnChange runs once for every real
 // change of the text, typed or set by the program; OnKeyPress sees Enter
 // first and may consume it. Esc brings back the text the field had when it
 // got the focus or when the program last set it. Without the focus its caret
@@ -9,6 +11,7 @@
 
 #include "calendar/Quantiem.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <functional>
 #include <optional>
@@ -41,9 +44,16 @@ class MaskEdit : public QLineEdit {
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The ways text comes in besides the program's: each gives the mask
+    // only what the field takes.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void textMayHaveChanged();
+    void pasteTaken(QClipboard::Mode mode);
     // Coming by Tab or Shift+Tab, QLineEdit puts the caret on the mask's
     // first digit and tells screen readers so before Qt tells them that the
     // field has the focus; Orca then takes the caret's news for the focus

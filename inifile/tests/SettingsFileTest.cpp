@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -388,6 +389,55 @@ TEST(SettingsFileFolders, AGroupOfTheUserAloneIsTheUsersOwn) {
         }) == inifile::UpdateStatus::Written,
                   usable);
         EXPECT_EQ(TempFolder::read(path), usable ? After : Before);
+    }
+}
+
+// An access list that lets another user or group write in a folder on the
+// way (setfacl -m u:B:rwx ~/.config) lets them swap what follows for a link,
+// as a group-writable folder does: the file is neither read nor written and
+// no folder is made there. The list's mask limits what its entries give;
+// the user's own entries, reading alone and a default list (for what is
+// made inside) give no one else a way in.
+TEST(SettingsFileFolders, AnAccessListThatLetsAnotherUserWriteLeadsNowhere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs two users: run as root";
+    SharedFolder shared;
+    const std::string them = std::to_string(other().uid);
+    const std::string theirGroup = std::to_string(other().gid);
+    const struct {
+        const char* name;
+        std::string entries;
+        bool usable;
+    } cases[] = {
+        {"another user may write", "u:" + them + ":rwx", false},
+        {"another user's group may write", "g:" + theirGroup + ":rwx", false},
+        {"another user may write, among harmless entries",
+         "u:" + std::to_string(user().uid) + ":rwx,u:" + them + ":-wx,g:" + theirGroup + ":r-x",
+         false},
+        {"the mask takes writing away", "u:" + them + ":rwx,g:" + theirGroup + ":rwx,m::r-x",
+         true},
+        {"another user may read", "u:" + them + ":r-x", true},
+        {"the user's own entries", "u:" + std::to_string(user().uid) + ":rwx,g:" +
+                                       std::to_string(user().gid) + ":rwx,u:0:rwx",
+         true},
+        {"a default list alone", "d:u:" + them + ":rwx", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string alice = shared.path() + "/alice" + std::to_string(n++);
+        folderOf(alice + "/zolvar", user(), 0700);
+        folderOf(alice, user(), 0700);
+        const std::string path = alice + "/zolvar/zolvar.ini";
+        usersFile(path, Before);
+        ASSERT_EQ(std::system(("setfacl -m " + c.entries + " " + alice).c_str()), 0);
+
+        EXPECT_EQ(readAndWriteAsTheUser(path, Before), c.usable ? 3 : 0);
+        EXPECT_EQ(TempFolder::read(path), c.usable ? After : Before);
+        const std::string fresh = alice + "/fresh/zolvar/zolvar.ini";
+        EXPECT_EQ(runAs(user(), [&] { return inifile::ProfileFile(fresh).makeFolder() ? 1 : 0; }),
+                  c.usable ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(alice + "/fresh"), c.usable);
     }
 }
 

@@ -114,6 +114,33 @@ TEST(SettingsPlace, FactsSeeAFileOrALinkBesideTheExecutable) {
         settings::placeFacts(QByteArray::fromStdString(folder.file("none/zolvar"))).folderWritable);
 }
 
+// With no /proc, or a path past PATH_MAX, the executable's path is not
+// known: its file goes where an installed copy's goes, never to a name in
+// the current folder (which may be another user's, holding their link).
+TEST(SettingsPlace, AnUnknownExecutableKeepsItsFileAsAnInstalledCopy) {
+    const QByteArray home = QByteArray("/home/ana");
+    const QByteArray configured = QByteArray("/home/ana/.config/zolvar/zolvar.ini");
+    const char* const savedHome = ::getenv("HOME");
+    const char* const savedConfig = ::getenv("XDG_CONFIG_HOME");
+    const std::string beforeHome = savedHome ? savedHome : "";
+    const std::string beforeConfig = savedConfig ? savedConfig : "";
+    ::setenv("HOME", home.constData(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    for (const QByteArray& unknown : {QByteArray(), QByteArray("zolvar"), QByteArray("./zolvar")}) {
+        SCOPED_TRACE(unknown.constData());
+        settings::PlaceFacts facts = settings::placeFacts(unknown);
+        EXPECT_TRUE(facts.besideExecutable.isEmpty());
+        EXPECT_FALSE(facts.fileBeside);
+        EXPECT_EQ(settings::chooseSettingsPath(facts), configured);
+        // No home either: no file at all (the defaults, and a refused save).
+        facts.home.clear();
+        EXPECT_EQ(settings::chooseSettingsPath(facts), QByteArray());
+    }
+    savedHome ? ::setenv("HOME", beforeHome.c_str(), 1) : ::unsetenv("HOME");
+    if (savedConfig)
+        ::setenv("XDG_CONFIG_HOME", beforeConfig.c_str(), 1);
+}
+
 mode_t modeOf(const std::string& path) {
     struct stat info = {};
     ::stat(path.c_str(), &info);

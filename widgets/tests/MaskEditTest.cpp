@@ -3,10 +3,17 @@
 #include "widgets/MaskEdit.h"
 #include "services/DateText.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(MaskEdit, EveryLocaleTakesTypedDatesThatAreValid) {
@@ -44,5 +51,134 @@ TEST(MaskEdit, DigitsOfEveryScriptBecomeLatin) {
     field.setDateText(QStringLiteral("०१/०४/२००१")); // Devanagari
     EXPECT_EQ(field.Text(), QStringLiteral("01/04/2001"));
     EXPECT_EQ(field.date(), (Quantiem::Date{2001, 4, 1}));
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
+namespace {
+
+// Each code point of `text` as one key press, as X11 gives a character
+// beyond 16 bits: one event, two QChars.
+void typeByKeys(widgets::MaskEdit& field, const QString& text) {
+    for (const char32_t c : text.toUcs4()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QString::fromUcs4(&c, 1));
+        QApplication::sendEvent(&field, &press);
+    }
+}
+
+void typeByInputMethod(widgets::MaskEdit& field, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(&field, &commit);
+}
+
+void pasteByKey(widgets::MaskEdit& field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+}
+
+void pasteFromMenu(widgets::MaskEdit& field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&field, &open);
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<QMenu*>(widget); found && found->isVisible())
+            menu = found;
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("edit-paste"))
+            action->trigger();
+    menu->close();
+}
+
+void drop(widgets::MaskEdit& field, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QDropEvent dropped(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &dropped);
+}
+
+struct Way {
+    const char* name;
+    std::function<void(widgets::MaskEdit&, const QString&)> enter;
+};
+
+const Way Ways[] = {
+    {"typed", typeByKeys},
+    {"typed through an input method", typeByInputMethod},
+    {"pasted with Ctrl+V", pasteByKey},
+    {"pasted from the field's menu", pasteFromMenu},
+    {"dropped", drop},
+};
+
+} // namespace
+
+// A decimal digit of any script, in or beyond 16 bits, becomes its Latin
+// digit; any other number character is left out, typed or pasted, and what
+// follows it takes its own place: nothing reaches the field that no date
+// reads (superscripts and circled digits passed the mask, and the date was
+// then refused at every close).
+TEST(MaskEdit, OnlyDecimalDigitsOfAnyScriptAreTaken) {
+    const QString expected = QStringLiteral("15/06/2031");
+    const struct {
+        const char* name;
+        QString text;
+    } dates[] = {
+        {"Arabic-Indic", QStringLiteral("١٥٠٦٢٠٣١")},
+        {"Persian", QStringLiteral("۱۵۰۶۲۰۳۱")},
+        {"Devanagari", QStringLiteral("१५०६२०३१")},
+        {"N'Ko", QStringLiteral("߁߅߀߆߂߀߃߁")},
+        {"fullwidth", QStringLiteral("１５０６２０３１")},
+        {"mathematical bold, beyond 16 bits", QStringLiteral("𝟏𝟓𝟎𝟔𝟐𝟎𝟑𝟏")},
+        // Each of these number characters stands in the date and is left out.
+        {"superscripts", QStringLiteral("1⁵¹0⁶²6²0³31")},
+        {"circled digits", QStringLiteral("1①5⑤0⑥620⑳31")},
+        {"Roman numerals", QStringLiteral("Ⅻ15ⅵ06203ⅰ1")},
+        {"fractions", QStringLiteral("1½5062¾031⅞")},
+        {"a number beyond 16 bits that is no digit", QStringLiteral("1𐄇5062031𝍠")},
+    };
+    for (const Way& way : Ways) {
+        for (const auto& date : dates) {
+            SCOPED_TRACE(std::string(way.name) + ", " + date.name);
+            widgets::MaskEdit field;
+            way.enter(field, date.text);
+            EXPECT_EQ(field.Text(), expected);
+            EXPECT_EQ(field.date(), (Quantiem::Date{2031, 6, 15}));
+        }
+    }
+    // A number character alone is refused, as a letter is.
+    widgets::MaskEdit field;
+    typeByKeys(field, QStringLiteral("¹①Ⅻ½a"));
+    EXPECT_EQ(field.Text(), QStringLiteral("__/__/____"));
+    EXPECT_EQ(field.cursorPosition(), 0);
+    // The program's texts (a stored date) are taken the same way.
+    field.setDateText(QStringLiteral("¹𝟏5/06/2031"));
+    EXPECT_EQ(field.Text(), expected);
+}
+
+// Arabic of Egypt writes its short date with a right-to-left mark before
+// each "/": pasted over a date, it took the mask's places and shifted the
+// month and the year (15/04/0620). Every invisible format character is left
+// out before the mask places the rest.
+TEST(MaskEdit, DirectionMarksArePassedOver) {
+    QLocale::setDefault(QLocale(QStringLiteral("ar_EG")));
+    const QString marked[] = {
+        QStringLiteral("15\u200F/06\u200F/2031"),
+        QStringLiteral("\u200E15/\u061C06/2031\u200E"),
+        QStringLiteral("\u206615\u2067/06\u2068/2031\u2069"),
+        QStringLiteral("١٥\u200F/٠٦\u200F/٢٠٣١"),
+    };
+    for (const Way& way : Ways) {
+        for (const QString& text : marked) {
+            SCOPED_TRACE(std::string(way.name) + ", " + text.toStdString());
+            widgets::MaskEdit field;
+            field.setDateText(QStringLiteral("01/04/2001"));
+            field.setFocus();
+            field.setCursorPosition(0);
+            way.enter(field, text);
+            EXPECT_EQ(field.Text(), QStringLiteral("15/06/2031"));
+        }
+    }
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }

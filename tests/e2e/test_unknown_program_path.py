@@ -1,0 +1,112 @@
+"""A copy that cannot read its own path (no /proc in its mount namespace)
+keeps its settings where an installed copy does, in the user's
+configuration folder, and never at a name in the current folder: run as an
+ordinary user from a folder that another user made writable by all and in
+which that user linked ".ini" to a file of the user's, the link and the file
+are left as they were. Both users are made for the test, and /proc is
+hidden in a private mount namespace (unshare): root only, as CI runs."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from check_package import KEYS, MAIN, UserSession, close_without_box, keys_in_order
+from xserver import desktop_env, die_with_parent
+
+SCRIPT = "#!/bin/sh\necho bonjour\n"
+
+
+class WithoutProc(UserSession):
+    """The user's own copy of the program, in their home, run from `cwd(session)`
+    with an empty /proc."""
+
+    def __init__(self, program, user, prepare):
+        super().__init__(program, user)
+        self.prepare = prepare
+
+    def _start(self):
+        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
+        os.chmod(self.folder, 0o755)
+        self.home = os.path.join(self.folder, "home")
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(os.path.join(self.home, "bin"), mode=0o700)
+        os.makedirs(runtime, mode=0o700)
+        self.program = os.path.join(self.home, "bin", "zolvar")
+        shutil.copy2(self.binary, self.program)
+        for path in (self.home, os.path.join(self.home, "bin"), self.program, runtime):
+            os.chown(path, self.uid, self.user.gid)
+        self.cwd = self.prepare(self)
+        self.display = self.xserver.start_xvfb()
+        self.env = desktop_env(self.display, self.home, runtime, unset=("XDG_CONFIG_HOME",))
+        self.xserver.start_window_manager(self.wm, self.env)
+        self.start_app()
+
+    def start_app(self):
+        # unshare and sh exec each other: the program keeps the pid started here.
+        hide = f"mount -t tmpfs -o ro,mode=0555 none /proc && exec \"$@\""
+        argv = ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", hide,
+                "sh", *self.user.command(self.program)]
+        self.app = subprocess.Popen(
+            argv, cwd=self.cwd, env=self.env,
+            stdout=self._log("zolvar.out"), stderr=self._log("zolvar.err"),
+            start_new_session=True, preexec_fn=die_with_parent)
+        self.stderr_path = os.path.join(self.folder, "zolvar.err")
+        return self.app
+
+
+def shared_folder_with_their_link(session):
+    """A folder of the other user's that everyone may write in, holding
+    their link ".ini" to the user's own victim.sh."""
+    session.victim = os.path.join(session.home, "victim.sh")
+    with open(session.victim, "w") as f:
+        f.write(SCRIPT)
+    os.chown(session.victim, session.uid, session.user.gid)
+    shared = os.path.join(session.folder, "shared")
+    os.makedirs(shared)
+    os.chown(shared, session.other.uid, session.other.gid)
+    os.chmod(shared, 0o777)
+    session.link = os.path.join(shared, ".ini")
+    subprocess.run(session.other.command("ln", "-s", session.victim, session.link),
+                   check=True, timeout=30)
+    return shared
+
+
+def the_home(session):
+    return session.home
+
+
+@pytest.fixture
+def as_root():
+    if os.geteuid() != 0:
+        pytest.skip("a mount namespace without /proc, as two users: root only (CI runs as root)")
+
+
+@pytest.mark.parametrize("cwd", [shared_folder_with_their_link, the_home],
+                         ids=["shared-folder", "home"])
+def test_no_file_in_the_current_folder(zolvar, as_root, two_users, cwd):
+    user, other = two_users
+
+    def prepare(session):
+        session.other = other
+        return cwd(session)
+
+    with WithoutProc(zolvar, user, prepare) as session:
+        main = session.window(MAIN)
+        session.wait_above(main)
+        before = sorted(os.listdir(session.cwd))
+        close_without_box(session, main, "alt+q")
+        # The user's own file, in the user's configuration folder.
+        info = os.stat(session.ini_path)
+        assert info.st_uid == user.uid, (session.ini_path, info)
+        with open(session.ini_path, encoding="cp1252") as f:
+            assert keys_in_order(f.read()) == KEYS
+        # Nothing new in the current folder (home: its .config alone).
+        after = sorted(name for name in os.listdir(session.cwd) if name != ".config")
+        assert after == [name for name in before if name != ".config"], after
+        if cwd is shared_folder_with_their_link:
+            assert os.readlink(session.link) == session.victim
+            with open(session.victim) as f:
+                assert f.read() == SCRIPT
