@@ -254,9 +254,11 @@ void MaskEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     if (!menu)
         return;
-    // Its paste takes what Ctrl+V takes.
+    // Its paste takes what Ctrl+V takes. The action is known by its text
+    // (Qt names it "edit-paste" only from 6.5 on).
     for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String("edit-paste"))
+        if (action->objectName() != QLatin1String("edit-paste") &&
+            action->text().section(QLatin1Char('\t'), 0, 0) != QLineEdit::tr("&Paste"))
             continue;
         QObject::disconnect(action, &QAction::triggered, this, nullptr);
         connect(action, &QAction::triggered, this, [this] { pasteTaken(QClipboard::Clipboard); });

@@ -87,7 +87,7 @@ void pasteFromMenu(widgets::MaskEdit& field, const QString& text) {
             menu = found;
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("edit-paste"))
+        if (action->text().startsWith(QLineEdit::tr("&Paste")))
             action->trigger();
     menu->close();
 }
@@ -95,6 +95,8 @@ void pasteFromMenu(widgets::MaskEdit& field, const QString& text) {
 void drop(widgets::MaskEdit& field, const QString& text) {
     QMimeData data;
     data.setText(text);
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &enter);
     QDropEvent dropped(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&field, &dropped);
 }
@@ -132,7 +134,7 @@ TEST(MaskEdit, OnlyDecimalDigitsOfAnyScriptAreTaken) {
         {"fullwidth", QStringLiteral("１５０６２０３１")},
         {"mathematical bold, beyond 16 bits", QStringLiteral("𝟏𝟓𝟎𝟔𝟐𝟎𝟑𝟏")},
         // Each of these number characters stands in the date and is left out.
-        {"superscripts", QStringLiteral("1⁵¹0⁶²6²0³31")},
+        {"superscripts", QStringLiteral("1¹5⁵0⁰6⁶2²0³3⁴1")},
         {"circled digits", QStringLiteral("1①5⑤0⑥620⑳31")},
         {"Roman numerals", QStringLiteral("Ⅻ15ⅵ06203ⅰ1")},
         {"fractions", QStringLiteral("1½5062¾031⅞")},
@@ -141,7 +143,8 @@ TEST(MaskEdit, OnlyDecimalDigitsOfAnyScriptAreTaken) {
     for (const Way& way : Ways) {
         for (const auto& date : dates) {
             SCOPED_TRACE(std::string(way.name) + ", " + date.name);
-            widgets::MaskEdit field;
+            QWidget window;
+            widgets::MaskEdit& field = *new widgets::MaskEdit(&window);
             way.enter(field, date.text);
             EXPECT_EQ(field.Text(), expected);
             EXPECT_EQ(field.date(), (Quantiem::Date{2031, 6, 15}));
@@ -172,7 +175,8 @@ TEST(MaskEdit, DirectionMarksArePassedOver) {
     for (const Way& way : Ways) {
         for (const QString& text : marked) {
             SCOPED_TRACE(std::string(way.name) + ", " + text.toStdString());
-            widgets::MaskEdit field;
+            QWidget window;
+            widgets::MaskEdit& field = *new widgets::MaskEdit(&window);
             field.setDateText(QStringLiteral("01/04/2001"));
             field.setFocus();
             field.setCursorPosition(0);
