@@ -20,8 +20,8 @@ SCRIPT = "#!/bin/sh\necho bonjour\n"
 
 
 class WithoutProc(UserSession):
-    """The user's own copy of the program, in their home, run from `cwd(session)`
-    with an empty /proc."""
+    """The user's own copy of the program, in their home, run with an empty
+    /proc from the folder that `prepare(session)` makes and returns."""
 
     def __init__(self, program, user, prepare):
         super().__init__(program, user)
@@ -98,15 +98,15 @@ def test_no_file_in_the_current_folder(zolvar, as_root, two_users, cwd):
         session.wait_above(main)
         before = sorted(os.listdir(session.cwd))
         close_without_box(session, main, "alt+q")
+        if cwd is shared_folder_with_their_link:
+            assert os.readlink(session.link) == session.victim
+            with open(session.victim, "rb") as f:
+                assert f.read() == SCRIPT.encode()
+        # Nothing new in the current folder (home: its .config alone).
+        after = sorted(name for name in os.listdir(session.cwd) if name != ".config")
+        assert after == [name for name in before if name != ".config"], after
         # The user's own file, in the user's configuration folder.
         info = os.stat(session.ini_path)
         assert info.st_uid == user.uid, (session.ini_path, info)
         with open(session.ini_path, encoding="cp1252") as f:
             assert keys_in_order(f.read()) == KEYS
-        # Nothing new in the current folder (home: its .config alone).
-        after = sorted(name for name in os.listdir(session.cwd) if name != ".config")
-        assert after == [name for name in before if name != ".config"], after
-        if cwd is shared_folder_with_their_link:
-            assert os.readlink(session.link) == session.victim
-            with open(session.victim) as f:
-                assert f.read() == SCRIPT
