@@ -42,6 +42,8 @@ ZOLVAR_TEST_PACKAGES=(
     x11-session-utils x11-xserver-utils
     # Closing windows through the window manager (two copies at once).
     wmctrl
+    # A date pasted from the clipboard (the locales end-to-end test).
+    xclip
     # The bench preset: the X DAMAGE probe (bench/frame_probe.c), and
     # callgrind for the instructions to the first frame.
     libxdamage-dev valgrind

@@ -414,11 +414,11 @@ TEST(SettingsFileFolders, AnAccessListThatLetsAnotherUserWriteLeadsNowhere) {
         {"another user may write, among harmless entries",
          "u:" + std::to_string(user().uid) + ":rwx,u:" + them + ":-wx,g:" + theirGroup + ":r-x",
          false},
-        {"the mask takes writing away", "u:" + them + ":rwx,g:" + theirGroup + ":rwx,m::r-x",
-         true},
+        {"the mask takes writing away", "u:" + them + ":rwx,g:" + theirGroup + ":rwx,m::r-x", true},
         {"another user may read", "u:" + them + ":r-x", true},
-        {"the user's own entries", "u:" + std::to_string(user().uid) + ":rwx,g:" +
-                                       std::to_string(user().gid) + ":rwx,u:0:rwx",
+        {"the user's own entries",
+         "u:" + std::to_string(user().uid) + ":rwx,g:" + std::to_string(user().gid) +
+             ":rwx,u:0:rwx",
          true},
         {"a default list alone", "d:u:" + them + ":rwx", true},
     };
