@@ -44,6 +44,20 @@ TEST(SettingsPlaceWindows, BesideTheExecutableUnlessInstalled) {
     }
 }
 
+// An executable whose path the system does not give keeps its file where an
+// installed copy does, never at a name in the current folder.
+TEST(SettingsPlaceWindows, AnUnknownExecutableKeepsItsFileAsAnInstalledCopy) {
+    for (const QByteArray& unknown : {QByteArray(), QByteArray("zolvar.exe")}) {
+        SCOPED_TRACE(unknown.constData());
+        settings::PlaceFacts facts = settings::placeFacts(unknown);
+        EXPECT_TRUE(facts.besideExecutable.isEmpty());
+        facts.xdgConfigHome = kAppData;
+        EXPECT_EQ(settings::chooseSettingsPath(facts), kInAppData);
+        facts.xdgConfigHome.clear();
+        EXPECT_EQ(settings::chooseSettingsPath(facts), QByteArray());
+    }
+}
+
 TEST(SettingsPlaceWindows, TheIniFileTakesTheExecutablesName) {
     EXPECT_EQ(settings::iniPathBeside("C:\\Outils\\zolvar.exe"), "C:\\Outils\\zolvar.ini");
     EXPECT_EQ(settings::iniPathBeside("D:/jeux/Zolvar.v2.exe"), "D:/jeux/Zolvar.v2.ini");
