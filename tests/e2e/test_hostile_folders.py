@@ -2,8 +2,10 @@
 folder (XDG_CONFIG_HOME=/shared/b/alice): while the user's program runs,
 that user renames the user's folder away and puts one of theirs in its
 place, whose zolvar.ini is a link to a file of the user's. The close reports
-the settings as not writable and the user's file is left as it was. Both
-users are made for the test (root only, as CI runs)."""
+the settings as not writable and the user's file is left as it was. So it
+does when the user's configuration folder has an access list entry that
+lets the other user write there (setfacl). Both users are made for the test
+(root only, as CI runs)."""
 
 import os
 import subprocess
@@ -60,3 +62,30 @@ def test_a_folder_swapped_by_another_user_leads_no_write_outside(zolvar, two_use
             assert f.read() == SCRIPT
         with open(os.path.join(alice + ".old", "zolvar", "zolvar.ini"), newline="") as f:
             assert f.read() == "[TForm1]\r\nLabel1_Caption=Zolvar !\r\n"
+
+
+def test_an_access_list_that_lets_another_user_write_is_refused(zolvar, two_users):
+    user, other = two_users
+    text = "[TForm1]\r\nLabel1_Caption=Le mien\r\n"
+
+    def prepare(session):
+        config_home = os.path.join(session.home, ".config")
+        folder = os.path.join(config_home, "zolvar")
+        os.makedirs(folder, mode=0o700)
+        with open(os.path.join(folder, "zolvar.ini"), "w", newline="") as f:
+            f.write(text)
+        for path in (config_home, folder, os.path.join(folder, "zolvar.ini")):
+            os.chown(path, session.uid, session.user.gid)
+        subprocess.run(["setfacl", "-m", f"u:{other.uid}:rwx", folder], check=True, timeout=30)
+        return config_home
+
+    with ConfigHomeSession(zolvar, user, prepare) as session:
+        # Not read: the window has the default title, not the stored one.
+        main = session.window(MAIN)
+        session.wait_above(main)
+        session.activate(main)
+        session.key("alt+q")
+        assert dismiss_boxes(session) >= 1, "no refused write reported"
+        assert session.wait_exit() == 0
+        with open(session.ini_path, newline="") as f:
+            assert f.read() == text
