@@ -4,15 +4,13 @@
 #include "app/SessionClient.h"
 #include "main_window/Unit1.h"
 #include "resources/Icon.h"
-#include "resources/ResourcePaths.h"
 #include "services/Services.h"
 #include "settings/FormStorage.h"
+#include "translations/Language.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -32,14 +30,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     settleOnDisplay();
 
-    // Qt's own texts (context menus of the fields, standard buttons) in French.
-    QTranslator qtTranslator;
-    const QLocale french(QLocale::French, QLocale::France);
-    const QString qtbase = QStringLiteral("qtbase"), separator = QStringLiteral("_");
-    if (qtTranslator.load(french, qtbase, separator,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        qtTranslator.load(french, qtbase, separator, resources::kQtTranslations))
-        QApplication::installTranslator(&qtTranslator);
+    // Zolvar's texts and Qt's own in the user's interface language, or French.
+    translations::install(QLocale::system());
 
     auto* form1 = new TForm1;
     QApplication::setApplicationName(services::kApplicationTitle);

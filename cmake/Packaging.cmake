@@ -28,7 +28,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/zolvar.metainfo.xml
 # The change log and the manual page, compressed as Debian wants them:
 # without a name or a time inside.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(page changelog zolvar.1)
+foreach(page changelog zolvar.1 zolvar.fr.1)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/${page} ${PROJECT_BINARY_DIR}/packaging/${page} @ONLY)
   execute_process(
     COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_BINARY_DIR}/packaging/${page}
@@ -37,6 +37,9 @@ foreach(page changelog zolvar.1)
 endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/packaging/zolvar.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zolvar)
+# The French page beside the English one, where man finds it for French users.
+install(FILES ${PROJECT_BINARY_DIR}/packaging/zolvar.fr.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1 RENAME zolvar.1.gz COMPONENT zolvar)
 install(FILES
     ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/packaging/copyright

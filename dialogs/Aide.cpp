@@ -3,6 +3,7 @@
 
 #include "dialogs/Unit3.h"
 #include "resources/ResourcePaths.h"
+#include "translations/Language.h"
 #include "widgets/Colours.h"
 #include "widgets/ControlTable.h"
 #include "widgets/KeyPreview.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kPolice = 13;
 
-const QString kTitle = QStringLiteral("Aide de Zolvar");
-
 // The controls, in the window's order: the memo above a strip that holds
 // the button and the picture. Screen readers say "lecture seule" of the
 // memo themselves.
@@ -35,17 +34,17 @@ const widgets::Control<TForm2> kControls[] = {
     {.make = made<&TForm2::MoAide>,
      .name = "MoAide",
      .place = {0, 0, 277, 235},
-     .accessibleName = QStringLiteral("Texte de l'aide"),
-     .accessibleDescription = QStringLiteral("Mode d'emploi de Zolvar")},
+     .accessibleName = QT_TRANSLATE_NOOP("TForm2", "Texte de l'aide"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm2", "Mode d'emploi de Zolvar")},
     {.make = made<&TForm2::BtnOk, QPushButton, &TForm2::Panel1>,
      .name = "BtnOk",
      .place = {94, 7, 89, 23},
-     .caption = QStringLiteral("OK"),
-     .accessibleDescription = QStringLiteral("Ferme l'aide")},
+     .caption = QT_TRANSLATE_NOOP("TForm2", "OK"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm2", "Ferme l'aide")},
     {.make = made<&TForm2::Image1, QLabel, &TForm2::Panel1>,
      .name = "Image1",
      .place = {241, 3, 32, 32},
-     .accessibleName = QStringLiteral("Emblème de Zolvar")},
+     .accessibleName = QT_TRANSLATE_NOOP("TForm2", "Emblème de Zolvar")},
 };
 
 QString readHelpText(const QString& path) {
@@ -65,13 +64,13 @@ TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Form2"));
     widgets::showTitleBarOnly(this);
-    setWindowCaption(this, kTitle);
-    // For screen readers, in French like the rest of the window.
-    setAccessibleName(kTitle);
+    const QString title = tr("Aide de Zolvar");
+    setWindowCaption(this, title);
+    // For screen readers, in the language of the rest of the window.
+    setAccessibleName(title);
     // Said as the window opens, the focus on OK: where the text is and how
     // to read it.
-    setAccessibleDescription(
-        QStringLiteral("Tab mène au texte de l'aide, à lire avec les flèches."));
+    setAccessibleDescription(tr("Tab mène au texte de l'aide, à lire avec les flèches."));
     setFixedSize(277, 273);
     move(281, 136);
     QPalette palette = this->palette();
@@ -92,7 +91,7 @@ TForm2::TForm2(QWidget* parent)
     memo.setColor(QPalette::Text, widgets::clBlue);
     MoAide->setPalette(memo);
     MoAide->setPlainText(readHelpText(helpTextPath()));
-    MoAide->verticalScrollBar()->setAccessibleName(QStringLiteral("Défilement de l'aide"));
+    MoAide->verticalScrollBar()->setAccessibleName(tr("Défilement de l'aide"));
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TForm2::accept);
     // No format guessing: it would load every image plugin at start-up.
@@ -132,7 +131,7 @@ void TForm2::fitFonts(const QFont& face) {
 }
 
 QString TForm2::helpTextPath() {
-    return resources::kHelpText;
+    return translations::helpTextPath();
 }
 
 QString TForm2::picturePath() {

@@ -28,34 +28,30 @@ bool storable(QChar c) {
 // The frame around the prompt and the field is two pixels wide.
 constexpr int kBevelWidth = 2;
 
-const QString kOkHint = QStringLiteral("Valide la saisie");
-const QString kCancelHint = QStringLiteral("Annule la saisie");
-// What a screen reader says when typed or pasted characters do not get in.
-const QString kLimitReached = QStringLiteral("Limite de %1 caractères atteinte.");
-const QString kCharactersLeftOut =
-    QStringLiteral("Caractères laissés de côté : ils ne peuvent pas être enregistrés.");
+const char* const kOkHint = QT_TRANSLATE_NOOP("TBtnBottomDlg", "Valide la saisie");
+const char* const kCancelHint = QT_TRANSLATE_NOOP("TBtnBottomDlg", "Annule la saisie");
 
 // The controls, in the box's order, with their texts for screen readers in
-// French like the rest of the box; each button is named by its caption.
+// the language of the rest of the box; each button is named by its caption.
 using widgets::made;
 const widgets::Control<TBtnBottomDlg> kControls[] = {
     {.make = made<&TBtnBottomDlg::Bevel1>, .name = "Bevel1", .place = {8, 7, 300, 80}},
     {.make = made<&TBtnBottomDlg::BtOK>,
      .name = "BtOK",
      .place = {75, 103, 77, 27},
-     .caption = QStringLiteral("&OK"),
+     .caption = QT_TRANSLATE_NOOP("TBtnBottomDlg", "&OK"),
      .tooltip = kOkHint,
      .accessibleDescription = kOkHint},
     {.make = made<&TBtnBottomDlg::BtAnnul>,
      .name = "BtAnnul",
      .place = {165, 103, 77, 27},
-     .caption = QStringLiteral("&Annuler"),
+     .caption = QT_TRANSLATE_NOOP("TBtnBottomDlg", "&Annuler"),
      .tooltip = kCancelHint,
      .accessibleDescription = kCancelHint},
     {.make = made<&TBtnBottomDlg::TxtSaisie>,
      .name = "TxtSaisie",
      .place = {24, 56, 268, 20},
-     .accessibleName = QStringLiteral("Texte saisi")},
+     .accessibleName = QT_TRANSLATE_NOOP("TBtnBottomDlg", "Texte saisi")},
     // Sized by its prompt.
     {.make = made<&TBtnBottomDlg::LblSaisie>, .name = "LblSaisie", .place = {24, 18, 0, 0}},
 };
@@ -121,12 +117,13 @@ void LimitedLineEdit::tellLosses(Losses losses) {
     tellTimer_.start();
 }
 
+// What a screen reader says when typed or pasted characters do not get in.
 QString LimitedLineEdit::lossMessage(Losses losses, int limit) {
     QStringList said;
     if (losses.pastLimit)
-        said << kLimitReached.arg(limit);
+        said << tr("Limite de %1 caractères atteinte.").arg(limit);
     if (losses.notStorable)
-        said << kCharactersLeftOut;
+        said << tr("Caractères laissés de côté : ils ne peuvent pas être enregistrés.");
     return said.join(QLatin1Char(' '));
 }
 
@@ -200,7 +197,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("BtnBottomDlg"));
     widgets::showTitleBarOnly(this);
-    setWindowCaption(this, QStringLiteral("Boîte de saisie"));
+    setWindowCaption(this, tr("Boîte de saisie"));
     setFixedSize(317, 140);
     move(329, 216);
     QPalette palette = this->palette();
@@ -216,7 +213,7 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
     connect(BtAnnul, &QPushButton::clicked, this, &TBtnBottomDlg::reject);
     TxtSaisie->setLimit(kLabelLimit);
     LblSaisie->setTextFormat(Qt::PlainText);
-    setPrompt(QStringLiteral("Entrez le libellé :"));
+    setPrompt(tr("Entrez le libellé :"));
 
     setTabOrder(BtOK, BtAnnul);
     setTabOrder(BtAnnul, TxtSaisie);
@@ -231,7 +228,8 @@ TBtnBottomDlg::TBtnBottomDlg(QWidget* parent)
 }
 
 QString promptWithLimit(const QString& question, int limit) {
-    return question + QStringLiteral("\n(%1 caractères maximum).").arg(limit);
+    // The limit's line below the question, in the language's own words.
+    return TBtnBottomDlg::tr("%1\n(%2 caractères maximum).").arg(question, QString::number(limit));
 }
 
 void TBtnBottomDlg::setPrompt(const QString& prompt) {

@@ -19,7 +19,7 @@ constexpr int kPolice = 13;
 
 const QString kTitle = QStringLiteral("Vevar");
 // What the worm says in its bubble.
-const QString kOuch = QStringLiteral("Ouille !");
+const char* const kOuch = QT_TRANSLATE_NOOP("TForm4", "Ouille !");
 
 // The controls, in the order they are drawn: the bubble, its text, the
 // worm, then the trail of circles joining them; the button is the only one
@@ -36,8 +36,8 @@ const widgets::Control<TForm4> kControls[] = {
     {.make = made<&TForm4::RxGIFAnimator1>,
      .name = "RxGIFAnimator1",
      .place = {9, 26, 22, 33},
-     .accessibleName = QStringLiteral("Ver"),
-     .accessibleDescription = QStringLiteral("Le ver de Zolvar, animé"),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm4", "Ver"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm4", "Le ver de Zolvar, animé"),
      .focusable = false},
     {.make = made<&TForm4::Shape2>, .name = "Shape2", .place = {44, 29, 8, 8}, .focusable = false},
     {.make = made<&TForm4::Shape3>,
@@ -48,8 +48,8 @@ const widgets::Control<TForm4> kControls[] = {
     {.make = made<&TForm4::BitBtn1>,
      .name = "BitBtn1",
      .place = {41, 58, 64, 23},
-     .caption = QStringLiteral("B&of !"),
-     .accessibleDescription = QStringLiteral("Ferme la fenêtre")},
+     .caption = QT_TRANSLATE_NOOP("TForm4", "B&of !"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm4", "Ferme la fenêtre")},
 };
 
 } // namespace
@@ -59,9 +59,9 @@ TForm4::TForm4(QWidget* parent)
     setObjectName(QStringLiteral("Form4"));
     widgets::showTitleBarOnly(this);
     setWindowTitle(kTitle);
-    // For screen readers, in French like the rest of the window.
+    // For screen readers, in the language of the rest of the window.
     setAccessibleName(kTitle);
-    setAccessibleDescription(QStringLiteral("Le ver de Zolvar dit : ") + kOuch);
+    setAccessibleDescription(tr("Le ver de Zolvar dit : %1").arg(tr(kOuch)));
     setFixedSize(145, 87);
     move(435, 218);
 

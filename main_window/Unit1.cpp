@@ -41,10 +41,10 @@ using widgets::clLime;
 using widgets::clRed;
 using widgets::clYellow;
 
-const QString kTodayCaption = QStringLiteral("Nous sommes le");
-const QString kOtherDateCaption = QStringLiteral("Autre date : ");
+// The origin's captions, source texts translated where shown.
+const char* const kTodayCaption = QT_TRANSLATE_NOOP("TForm1", "Nous sommes le");
+const char* const kOtherDateCaption = QT_TRANSLATE_NOOP("TForm1", "Autre date : ");
 const QString kDefaultTargetDate = QStringLiteral("01/04/2001");
-const QString kNotValidSuffix = QStringLiteral(" n'est pas une date valide");
 const QString& kBoxTitle = services::kApplicationTitle;
 const QString kBannerGap = QStringLiteral("     ");
 
@@ -56,31 +56,28 @@ constexpr int kPoliceDefil = 24;
 const QRect kPlaceLabel2{13, 6, 101, 16};
 const QRect kPlaceLabel3{13, 63, 205, 16};
 
-// The two colour schemes of the countdown, chosen by the days left.
+// The two colour schemes of the countdown, chosen by the days left; each
+// has its own wording of the banner's message.
 struct Scheme {
-    QString prefix;
+    bool far;
     QColor window;
     QColor bannerText;
     QColor clock;
     int interval;
-    QString mascotHint;
+    const char* mascotHint; // a source text
 };
-const Scheme kFarScheme{QStringLiteral("Nombre de jours avant le jour J = "),
-                        clLime,
-                        clLime,
-                        clYellow,
-                        kFarPace,
-                        QString::fromUtf8(kFarHint)};
-const Scheme kNearScheme{QStringLiteral("Nombre de jour avant le jour J = "),
-                         clYellow,
-                         clRed,
-                         clLime,
-                         kNearPace,
-                         QStringLiteral("Youpi !!!")};
+const Scheme kFarScheme{true, clLime, clLime, clYellow, kFarPace, kFarHint};
+const Scheme kNearScheme{false,  clYellow,  clRed,
+                         clLime, kNearPace, QT_TRANSLATE_NOOP("TForm1", "Youpi !!!")};
 
-// The banner's message for `days` left.
+// The banner's message for `days` left, in the scheme's wording; a language
+// whose words follow the number gets it through the plural forms, chosen by
+// the count without its sign (Qt fills no %n of a negative count).
 QString countMessage(const Scheme& scheme, int days) {
-    return scheme.prefix + QString::number(days) + QStringLiteral(" ...");
+    const int n = days < 0 ? -days : days;
+    return (scheme.far ? TForm1::tr("Nombre de jours avant le jour J = %1 ...", nullptr, n)
+                       : TForm1::tr("Nombre de jour avant le jour J = %1 ...", nullptr, n))
+        .arg(days);
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {
@@ -111,9 +108,9 @@ QIcon sharpIcon(const QString& path) {
 
 // The window's own texts for screen readers: what it does, and the key for
 // what needs the mouse.
-const QString kWindowDescription =
-    QStringLiteral("Compte les jours qui restent avant le jour J. "
-                   "La touche Menu ou Maj+F10 ouvre le menu des modifications.");
+const char* const kWindowDescription =
+    QT_TRANSLATE_NOOP("TForm1", "Compte les jours qui restent avant le jour J. "
+                                "La touche Menu ou Maj+F10 ouvre le menu des modifications.");
 
 // The controls, in the window's order. Labels and buttons with a caption
 // already speak it; the banner's news is set by each refresh, and the clock
@@ -126,79 +123,80 @@ const widgets::Control<TForm1> kControls[] = {
     {.make = made<&TForm1::MsqDate>,
      .name = "MsqDate",
      .place = {13, 30, 83, 24},
-     .tooltip = QStringLiteral("Date d'origine : par défaut, date\ndu jour à chaque lancement."),
-     .accessibleName = QStringLiteral("Date d'origine"),
-     .accessibleDescription =
-         QStringLiteral("Au format jour, mois, année ; par défaut, la date du jour à chaque "
-                        "lancement. Entrée actualise le compte.")},
+     .tooltip = QT_TRANSLATE_NOOP("TForm1",
+                                  "Date d'origine : par défaut, date\ndu jour à chaque lancement."),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Date d'origine"),
+     .accessibleDescription = QT_TRANSLATE_NOOP(
+         "TForm1", "Au format jour, mois, année ; par défaut, la date du jour à chaque "
+                   "lancement. Entrée actualise le compte.")},
     {.make = made<&TForm1::Label2>,
      .name = "Label2",
      .place = kPlaceLabel2,
      .caption = kTodayCaption,
-     .accessibleDescription = QStringLiteral("Libellé de la date d'origine"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm1", "Libellé de la date d'origine"),
      .focusable = false},
     {.make = made<&TForm1::Label3>,
      .name = "Label3",
      .place = kPlaceLabel3,
-     .caption = defaultLabel(),
-     .tooltip = QStringLiteral("Double-cliquez sur le\nlibellé pour le modifier"),
-     .accessibleDescription =
-         QStringLiteral("Libellé de la date du jour J ; double-cliquez sur le libellé, ou "
-                        "touche Menu, pour le modifier"),
+     .caption = kDefaultLabel,
+     .tooltip = QT_TRANSLATE_NOOP("TForm1", "Double-cliquez sur le\nlibellé pour le modifier"),
+     .accessibleDescription = QT_TRANSLATE_NOOP(
+         "TForm1", "Libellé de la date du jour J ; double-cliquez sur le libellé, ou "
+                   "touche Menu, pour le modifier"),
      .focusable = false},
     {.make = made<&TForm1::MsqDepart>,
      .name = "MsqDepart",
      .place = {13, 85, 83, 24},
-     .tooltip = QStringLiteral("Date du jour 'J'"),
-     .accessibleName = QStringLiteral("Date du jour J"),
-     .accessibleDescription =
-         QStringLiteral("Date visée, au format jour, mois, année. Entrée actualise le compte.")},
+     .tooltip = QT_TRANSLATE_NOOP("TForm1", "Date du jour 'J'"),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Date du jour J"),
+     .accessibleDescription = QT_TRANSLATE_NOOP(
+         "TForm1", "Date visée, au format jour, mois, année. Entrée actualise le compte.")},
     {.make = made<&TForm1::Button1>,
      .name = "Button1",
      .place = {121, 30, 83, 24},
-     .caption = QStringLiteral("&Actualiser"),
-     .tooltip =
-         QStringLiteral("Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."),
-     .accessibleDescription =
-         QStringLiteral("Recalcule le nombre de jours avant le jour J après un changement de "
-                        "date d'origine ou de date du jour J")},
+     .caption = QT_TRANSLATE_NOOP("TForm1", "&Actualiser"),
+     .tooltip = QT_TRANSLATE_NOOP(
+         "TForm1", "Actualiser si changement\nde date d'origine ou de\ndate du jour 'J'."),
+     .accessibleDescription = QT_TRANSLATE_NOOP(
+         "TForm1", "Recalcule le nombre de jours avant le jour J après un changement de "
+                   "date d'origine ou de date du jour J")},
     {.make = made<&TForm1::Button2>,
      .name = "Button2",
      .place = {121, 85, 83, 24},
-     .caption = QStringLiteral("&Quitter"),
-     .tooltip = QStringLiteral("Quitter"),
-     .accessibleDescription = QStringLiteral("Ferme Zolvar")},
+     .caption = QT_TRANSLATE_NOOP("TForm1", "&Quitter"),
+     .tooltip = QT_TRANSLATE_NOOP("TForm1", "Quitter"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm1", "Ferme Zolvar")},
     {.make = made<&TForm1::BitBtn1, widgets::BitmapButton>,
      .name = "BitBtn1",
      .place = {335, 6, 16, 13},
-     .tooltip = QStringLiteral("Aide"),
-     .accessibleName = QStringLiteral("Aide"),
-     .accessibleDescription = QStringLiteral("Ouvre la fenêtre d'aide (F1)")},
+     .tooltip = QT_TRANSLATE_NOOP("TForm1", "Aide"),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Aide"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm1", "Ouvre la fenêtre d'aide (F1)")},
     {.make = made<&TForm1::RxGIFAnimator1>,
      .name = "RxGIFAnimator1",
      .place = {331, 50, 22, 33},
      .tooltip = kFarScheme.mascotHint,
-     .accessibleName = QStringLiteral("Mascotte"),
-     .accessibleDescription = QStringLiteral(
-         "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Mascotte"),
+     .accessibleDescription = QT_TRANSLATE_NOOP(
+         "TForm1", "Ver animé qui change de place ; double-clic ou touche Menu pour ouvrir Vevar"),
      .focusable = false},
     {.make = made<&TForm1::Label1>,
      .name = "Label1",
      .place = {24, 132, 54, 16},
-     .caption = defaultTitle(),
-     .accessibleName = QStringLiteral("Titre de la fenêtre"),
+     .caption = kDefaultTitle,
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Titre de la fenêtre"),
      .focusable = false},
     // The count itself is its notification's (widgets::announceStatus).
     {.make = made<&TForm1::defil>,
      .name = "defil",
      .place = {15, 129, 340, 30},
-     .accessibleName = QStringLiteral("Compte à rebours"),
+     .accessibleName = QT_TRANSLATE_NOOP("TForm1", "Compte à rebours"),
      .focusable = false},
     {.make = made<&TForm1::AnalogClock1>,
      .name = "AnalogClock1",
      .place = {257, 36, 60, 60},
-     .tooltip = QStringLiteral("Horloge"),
-     .accessibleDescription = QStringLiteral("Horloge analogique"),
+     .tooltip = QT_TRANSLATE_NOOP("TForm1", "Horloge"),
+     .accessibleDescription = QT_TRANSLATE_NOOP("TForm1", "Horloge analogique"),
      .focusable = false},
 };
 
@@ -239,8 +237,8 @@ void TForm1::buildLayout() {
     setAutoFillBackground(true);
     // Until the first refresh, the colours of a day still far off.
     setColor(kFarScheme.window);
-    setToolTip(QStringLiteral("Youpi !"));
-    setAccessibleDescription(kWindowDescription);
+    setToolTip(tr("Youpi !"));
+    setAccessibleDescription(tr(kWindowDescription));
 
     widgets::makeControls<TForm1>(this, kControls);
     // What a row does not say.
@@ -300,8 +298,8 @@ QString TForm1::mascotPath() {
 void TForm1::fitFonts(const QFont& face) {
     using widgets::DesignText;
     // The 13-pixel texts share one height, bold or not.
-    std::vector<DesignText> texts{{kTodayCaption, kPlaceLabel2.size()},
-                                  {kOtherDateCaption, kPlaceLabel2.size()},
+    std::vector<DesignText> texts{{tr(kTodayCaption), kPlaceLabel2.size()},
+                                  {tr(kOtherDateCaption), kPlaceLabel2.size()},
                                   {defaultLabel(), kPlaceLabel3.size(), true},
                                   {Button1->text(), widgets::textRoom(Button1), false, true},
                                   {Button2->text(), widgets::textRoom(Button2), false, true}};
@@ -384,7 +382,8 @@ void TForm1::ReportInvalid(widgets::MaskEdit* field) {
     auto& services = services::current();
     services.beeper->beep();
     if (asking_)
-        services.messages->error(this, kBoxTitle, field->Text() + kNotValidSuffix);
+        services.messages->error(this, kBoxTitle,
+                                 tr("%1 n'est pas une date valide").arg(field->Text()));
     field->setFocus();
 }
 
@@ -420,7 +419,7 @@ void TForm1::Button1Click() {
     defil->setCaptionColor(scheme.bannerText);
     AnalogClock1->setBackgroundColor(scheme.clock);
     Timer1->setInterval(scheme.interval);
-    RxGIFAnimator1->setToolTip(scheme.mascotHint);
+    RxGIFAnimator1->setToolTip(tr(scheme.mascotHint));
     MessageDefil = MessageDefil.trimmed();
     PositionDefil = 0;
     // Screen readers get the whole message, not the rotating caption, and
@@ -439,8 +438,12 @@ void TForm1::MsqDateChange() {
     const auto& origin = MsqDate->date();
     if (!origin)
         return;
-    const bool today = *origin == services::calendarDate(services::current().clock->today());
-    Label2->setCaption(today ? kTodayCaption : kOtherDateCaption);
+    showOrigin(*origin == services::calendarDate(services::current().clock->today()));
+}
+
+void TForm1::showOrigin(bool today) {
+    originIsToday_ = today;
+    Label2->setCaption(tr(today ? kTodayCaption : kOtherDateCaption));
 }
 
 void TForm1::MsqDepartChange() {
@@ -501,8 +504,8 @@ void TForm1::rollOverAtMidnight(const QDate& today) {
     const auto& origin = MsqDate->date();
     if (origin &&
         Quantiem::Quantieme(*origin) != Quantiem::Quantieme(services::calendarDate(today)) &&
-        Label2->text() != kOtherDateCaption) {
-        Label2->setCaption(kTodayCaption);
+        originIsToday_) {
+        showOrigin(true);
         MsqDate->setDateText(services::formatShortDate(today));
         if (MsqDepart->date()) {
             Button1Click();

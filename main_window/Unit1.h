@@ -9,6 +9,7 @@
 #include "widgets/GifAnimator.h"
 #include "widgets/MaskEdit.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPointer>
@@ -148,6 +149,9 @@ class TForm1 : public QWidget {
     // An origin left on a past day by midnight becomes today, and the count
     // is refreshed without putting the window on top.
     void rollOverAtMidnight(const QDate& today);
+    // Label2 names the origin as today's date or as another one; the
+    // midnight rule reads this state, never the caption in some language.
+    void showOrigin(bool today);
     // The banner shows its message turned by one more character. Last, the
     // clock shows a new second if there is one.
     void scrollBanner();
@@ -155,20 +159,24 @@ class TForm1 : public QWidget {
     QColor color_;
     QDate hintDay_;
     bool asking_ = true;
+    bool originIsToday_ = true;
     bool endedWithoutAsking_ = false;
 };
 
 // The design captions of the date label and of the window title, which an
-// emptied edit falls back to.
+// emptied edit falls back to: source texts, and the user's language's.
+inline constexpr char kDefaultLabel[] =
+    QT_TRANSLATE_NOOP("TForm1", "Date prévue pour la Retraite :");
+inline constexpr char kDefaultTitle[] = QT_TRANSLATE_NOOP("TForm1", "Zolvar !");
 inline QString defaultLabel() {
-    return QStringLiteral("Date prévue pour la Retraite :");
+    return QCoreApplication::translate("TForm1", kDefaultLabel);
 }
 inline QString defaultTitle() {
-    return QStringLiteral("Zolvar !");
+    return QCoreApplication::translate("TForm1", kDefaultTitle);
 }
-// The mascot's hint while the day is far off (UTF-8): the one it starts
-// with and each such refresh gives it, and the one of its first place.
-inline constexpr char kFarHint[] = "Çà approche ...";
+// The mascot's hint while the day is far off (a source text): the one it
+// starts with and each such refresh gives it, and the one of its first place.
+inline constexpr char kFarHint[] = QT_TRANSLATE_NOOP("TForm1", "Çà approche ...");
 // The banner's paces, in milliseconds per character: while two days or more
 // are left, and when fewer are.
 inline constexpr int kFarPace = 150;

@@ -18,20 +18,25 @@ namespace {
 // The features a mouse user starts with a double-click, each with the
 // control that offers it, in the order of the keyboard menu.
 struct Feature {
-    const char* entry; // UTF-8, "&" before the menu's letter
+    const char* entry; // a source text, "&" before the menu's letter
     QWidget* (*owner)(TForm1*);
     void (TForm1::*run)();
 };
 const std::array<Feature, 3> kFeatures{{
-    {"Modifier le &libellé", [](TForm1* f) -> QWidget* { return f->Label3; },
-     &TForm1::Label3DblClick},
-    {"Modifier le &titre", [](TForm1* f) -> QWidget* { return f; }, &TForm1::FormDblClick},
-    {"Ouvrir &Vevar", [](TForm1* f) -> QWidget* { return f->RxGIFAnimator1; },
-     &TForm1::RxGIFAnimator1DblClick},
+    {QT_TRANSLATE_NOOP("TForm1", "Modifier le &libellé"),
+     [](TForm1* f) -> QWidget* { return f->Label3; }, &TForm1::Label3DblClick},
+    {QT_TRANSLATE_NOOP("TForm1", "Modifier le &titre"), [](TForm1* f) -> QWidget* { return f; },
+     &TForm1::FormDblClick},
+    {QT_TRANSLATE_NOOP("TForm1", "Ouvrir &Vevar"),
+     [](TForm1* f) -> QWidget* { return f->RxGIFAnimator1; }, &TForm1::RxGIFAnimator1DblClick},
 }};
 
+QString entryText(const Feature& feature) {
+    return TForm1::tr(feature.entry);
+}
+
 QString actionName(const Feature& feature) {
-    return QString::fromUtf8(feature.entry).remove(QLatin1Char('&'));
+    return entryText(feature).remove(QLatin1Char('&'));
 }
 
 void showFeatureMenu(TForm1* form) {
@@ -39,7 +44,7 @@ void showFeatureMenu(TForm1* form) {
     auto* menu = new QMenu(form);
     menu->setObjectName(QStringLiteral("FeatureMenu"));
     for (std::size_t i = 0; i < kFeatures.size(); ++i)
-        menu->addAction(QString::fromUtf8(kFeatures[i].entry))->setData(int(i));
+        menu->addAction(entryText(kFeatures[i]))->setData(int(i));
     QWidget* anchor = form->focusWidget();
     if (!anchor || (anchor != form && !form->isAncestorOf(anchor)))
         anchor = form;
@@ -121,7 +126,7 @@ class KeyboardAccess : public QObject {
 QStringList featureMenuEntries() {
     QStringList entries;
     for (const Feature& feature : kFeatures)
-        entries << QString::fromUtf8(feature.entry);
+        entries << entryText(feature);
     return entries;
 }
 

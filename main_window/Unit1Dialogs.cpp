@@ -10,19 +10,20 @@
 namespace {
 
 // What sets one of the two edits apart.
+// Its texts are source texts, translated as the box opens.
 struct CaptionEdit {
-    QString boxCaption;
-    QString question; // the prompt's first line; its second tells the limit
+    const char* boxCaption;
+    const char* question; // the prompt's first line; its second tells the limit
     int limit;
-    QString defaultText;
+    const char* defaultText;
 };
 
-const CaptionEdit kLabelEdit{QStringLiteral("Saisie du libellé date"),
-                             QStringLiteral("Entrez un libellé pour la date :"), kLabelLimit,
-                             defaultLabel()};
-const CaptionEdit kTitleEdit{QStringLiteral("Saisie du titre de la fenêtre"),
-                             QStringLiteral("Entrez un titre pour la fenêtre :"), kTitleLimit,
-                             defaultTitle()};
+const CaptionEdit kLabelEdit{QT_TRANSLATE_NOOP("TForm1", "Saisie du libellé date"),
+                             QT_TRANSLATE_NOOP("TForm1", "Entrez un libellé pour la date :"),
+                             kLabelLimit, kDefaultLabel};
+const CaptionEdit kTitleEdit{QT_TRANSLATE_NOOP("TForm1", "Saisie du titre de la fenêtre"),
+                             QT_TRANSLATE_NOOP("TForm1", "Entrez un titre pour la fenêtre :"),
+                             kTitleLimit, kDefaultTitle};
 
 // Shows the input box over `oldText` and returns the text to keep: the
 // confirmed text trimmed (or the default when nothing is left), the old text
@@ -31,14 +32,14 @@ std::optional<QString> runInputBox(const CaptionEdit& edit, const QString& oldTe
     TBtnBottomDlg* box = BtnBottomDlg;
     if (!box)
         return std::nullopt;
-    setWindowCaption(box, edit.boxCaption);
+    setWindowCaption(box, TForm1::tr(edit.boxCaption));
     box->TxtSaisie->setStoredText(oldText);
-    box->setPrompt(promptWithLimit(edit.question, edit.limit));
+    box->setPrompt(promptWithLimit(TForm1::tr(edit.question), edit.limit));
     box->TxtSaisie->setLimit(edit.limit);
     const int result = box->exec();
     if (result == kModalOk) {
         const QString text = trimControlsAndSpaces(box->TxtSaisie->text());
-        return text.isEmpty() ? edit.defaultText : text;
+        return text.isEmpty() ? TForm1::tr(edit.defaultText) : text;
     }
     if (result == kModalCancel)
         return oldText;

@@ -13,32 +13,32 @@ namespace {
 struct Place {
     int left;
     int top;
-    const char* hint; // UTF-8
+    const char* hint; // a source text
 };
 
 // Where the mascot may land: each place keeps the figure inside the window
 // and above the banner.
 constexpr std::array<Place, kMascotPlaces> kPlaces{{
     {226, 16, kFarHint},
-    {226, 55, "Youpi !"},
-    {329, 27, "Hé ho !"},
-    {332, 63, "Toujours là ..."},
-    {309, 90, "C'est pour bientôt ?"},
-    {206, 91, "Aïe !"},
-    {98, 26, "Pas trop long ?"},
-    {98, 82, "Je m'ennuie ..."},
-    {98, 95, "Bof !"},
-    {292, 2, "T'as de beaux yeux ..."},
-    {334, 93, "Coucou !"},
-    {210, 52, "On se calme !"},
-    {206, 90, "L'heure de la sortie ..."},
-    {244, 87, "Enfin seul !"},
-    {260, 95, "Pardon !"},
-    {313, 2, "Fébrile ?"},
-    {334, 63, "Patience !"},
-    {334, 93, "Avec le temps ..."},
-    {215, 90, "Ouf !"},
-    {223, 10, "Fini ?"},
+    {226, 55, QT_TRANSLATE_NOOP("TForm1", "Youpi !")},
+    {329, 27, QT_TRANSLATE_NOOP("TForm1", "Hé ho !")},
+    {332, 63, QT_TRANSLATE_NOOP("TForm1", "Toujours là ...")},
+    {309, 90, QT_TRANSLATE_NOOP("TForm1", "C'est pour bientôt ?")},
+    {206, 91, QT_TRANSLATE_NOOP("TForm1", "Aïe !")},
+    {98, 26, QT_TRANSLATE_NOOP("TForm1", "Pas trop long ?")},
+    {98, 82, QT_TRANSLATE_NOOP("TForm1", "Je m'ennuie ...")},
+    {98, 95, QT_TRANSLATE_NOOP("TForm1", "Bof !")},
+    {292, 2, QT_TRANSLATE_NOOP("TForm1", "T'as de beaux yeux ...")},
+    {334, 93, QT_TRANSLATE_NOOP("TForm1", "Coucou !")},
+    {210, 52, QT_TRANSLATE_NOOP("TForm1", "On se calme !")},
+    {206, 90, QT_TRANSLATE_NOOP("TForm1", "L'heure de la sortie ...")},
+    {244, 87, QT_TRANSLATE_NOOP("TForm1", "Enfin seul !")},
+    {260, 95, QT_TRANSLATE_NOOP("TForm1", "Pardon !")},
+    {313, 2, QT_TRANSLATE_NOOP("TForm1", "Fébrile ?")},
+    {334, 63, QT_TRANSLATE_NOOP("TForm1", "Patience !")},
+    {334, 93, QT_TRANSLATE_NOOP("TForm1", "Avec le temps ...")},
+    {215, 90, QT_TRANSLATE_NOOP("TForm1", "Ouf !")},
+    {223, 10, QT_TRANSLATE_NOOP("TForm1", "Fini ?")},
 }};
 
 } // namespace
@@ -55,7 +55,7 @@ void TForm1::Timer2Timer() {
         const Place& place = kPlaces[std::size_t(drawn)];
         RxGIFAnimator1->setLeft(place.left);
         RxGIFAnimator1->setTop(place.top);
-        RxGIFAnimator1->setHint(QString::fromUtf8(place.hint));
+        RxGIFAnimator1->setHint(tr(place.hint));
     }
     RxGIFAnimator1->setVisible(true);
 }

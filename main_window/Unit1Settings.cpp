@@ -17,7 +17,7 @@ settings::StoredText captionOf(const QString& key, widgets::Label* label) {
 
 QString refusedWriteText(const QByteArray& path) {
     // The path is bytes; decoded here only to be shown.
-    QString text = QStringLiteral("Ne peut écrire dans %1").arg(QFile::decodeName(path));
+    QString text = TForm1::tr("Ne peut écrire dans %1").arg(QFile::decodeName(path));
     // As the platform's error box does: a full stop after a message that
     // ends with a character sorting after '.'.
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))

@@ -1,4 +1,5 @@
-# The help window's text and picture, and the help button's picture.
+# The help window's picture and the help button's (the help texts are
+# beside their translations).
 target_link_libraries(resources PUBLIC Qt6::Core)
 qt_add_resources(resources "pictures"
   PREFIX "/pictures"
@@ -6,5 +7,4 @@ qt_add_resources(resources "pictures"
   FILES
     ${CMAKE_CURRENT_SOURCE_DIR}/pictures/help_button.xpm
     ${CMAKE_CURRENT_SOURCE_DIR}/pictures/help_picture.xpm
-    ${CMAKE_CURRENT_SOURCE_DIR}/pictures/help_text.txt
 )

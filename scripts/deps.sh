@@ -12,8 +12,11 @@ ZOLVAR_RUN_PACKAGES=(
     # X11 through xcb (the secondary windows' title bars, an empty title, the
     # display probe) and the session manager's protocol.
     libxcb1-dev libsm-dev libice-dev
-    # Qt's own texts in French; the fonts the windows are laid out for.
+    # Qt's own texts in English and French; the fonts the windows are laid
+    # out for.
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
+    # The translations: lrelease at build time, lupdate for scripts/translations.sh.
+    qt6-tools-dev qt6-l10n-tools
     # Wayland-only sessions run on Qt's Wayland platform.
     qt6-wayland
     # cpack's Debian package asks `file` what the installed files are.

@@ -325,7 +325,7 @@ class Description : public QObject {
             if (!text.isEmpty())
                 text +=
                     text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
-            text += QStringLiteral("Info-bulle : ") + tip;
+            text += QCoreApplication::translate("widgets::Accessible", "Info-bulle : %1").arg(tip);
         }
         widget_->setAccessibleDescription(text);
     }

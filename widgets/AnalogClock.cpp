@@ -103,15 +103,11 @@ void AnalogClock::followTime() {
 }
 
 QString AnalogClock::spokenTime(QTime time) {
-    // "h" would be read as the letter; "heure" is singular below 2, and a
-    // full hour needs no "00".
-    const QString hours =
-        QStringLiteral("%1 %2")
-            .arg(time.hour())
-            .arg(time.hour() < 2 ? QStringLiteral("heure") : QStringLiteral("heures"));
+    // "h" would be read as the letter; the hour's word takes the plural
+    // forms of the language, and a full hour needs no "00".
     if (time.minute() == 0)
-        return hours;
-    return QStringLiteral("%1 %2").arg(hours).arg(time.minute(), 2, 10, QLatin1Char('0'));
+        return tr("%n heures", nullptr, time.hour());
+    return tr("%n heures %1", nullptr, time.hour()).arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 QString AnalogClock::spokenTime() const {

@@ -4,8 +4,13 @@
 #include "widgets/Controls.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 
 namespace widgets::detail {
+
+QString translated(const char* context, const char* source) {
+    return source ? QCoreApplication::translate(context, source) : QString();
+}
 
 void setUp(QWidget* control, const char* name, const QRect& place, const QString& caption,
            const QString& tooltip, const QString& accessibleName,

@@ -18,12 +18,14 @@ template <class Window> struct Control {
     const char* name = nullptr; // the design's name, given as the object name
     // An empty size: the control sizes itself (a label to its text).
     QRect place = {};
-    // Any text left empty is not set. A button whose row names it not is
-    // named by its caption without the "&" of its letter.
-    QString caption = {}; // a label's or a button's text
-    QString tooltip = {};
-    QString accessibleName = {};
-    QString accessibleDescription = {};
+    // Any text left out is not set. A button whose row names it not is
+    // named by its caption without the "&" of its letter. The texts are
+    // source texts (UTF-8, marked with QT_TRANSLATE_NOOP in the window's
+    // class as context), translated as the control is made.
+    const char* caption = nullptr; // a label's or a button's text
+    const char* tooltip = nullptr;
+    const char* accessibleName = nullptr;
+    const char* accessibleDescription = nullptr;
     // False for a control that never takes the keyboard focus.
     bool focusable = true;
 };
@@ -34,6 +36,9 @@ template <class C, class M> struct MemberOf<M C::*> {
     using Class = C;
     using Type = M;
 };
+
+// A row's text in the user's language; empty when the row has none.
+QString translated(const char* context, const char* source);
 
 void setUp(QWidget* control, const char* name, const QRect& place, const QString& caption,
            const QString& tooltip, const QString& accessibleName,
@@ -61,12 +66,16 @@ QWidget* made(typename detail::MemberOf<decltype(member)>::Class* window) {
 }
 
 // Makes the controls of `window` in the table's order, which is the order
-// screen readers list them in.
+// screen readers list them in, their texts in the user's language (the
+// window's class names the translations' context).
 template <class Window>
 void makeControls(Window* window, std::span<const Control<Window>> controls) {
+    const char* context = Window::staticMetaObject.className();
     for (const Control<Window>& c : controls)
-        detail::setUp(c.make(window), c.name, c.place, c.caption, c.tooltip, c.accessibleName,
-                      c.accessibleDescription, c.focusable);
+        detail::setUp(c.make(window), c.name, c.place, detail::translated(context, c.caption),
+                      detail::translated(context, c.tooltip),
+                      detail::translated(context, c.accessibleName),
+                      detail::translated(context, c.accessibleDescription), c.focusable);
 }
 
 } // namespace widgets

@@ -1,4 +1,7 @@
-// Test entry point: a QApplication on the offscreen platform, French locale.
+// Test entry point: a QApplication on the offscreen platform, French locale
+// and French texts.
+#include "translations/Language.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@ int main(int argc, char** argv) {
     qputenv("LANG", "fr_FR.UTF-8");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    translations::install(QLocale(QLocale::French, QLocale::France));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

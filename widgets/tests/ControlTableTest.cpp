@@ -25,24 +25,24 @@ const widgets::Control<Window> kControls[] = {
     {.make = made<&Window::Caption>,
      .name = "Caption",
      .place = {4, 4, 150, 16},
-     .caption = QStringLiteral("Une date :"),
-     .accessibleDescription = QStringLiteral("Libellé"),
+     .caption = "Une date :",
+     .accessibleDescription = "Libellé",
      .focusable = false},
     // No size: it keeps its own.
     {.make = made<&Window::Prompt>,
      .name = "Prompt",
      .place = {4, 24, 0, 0},
-     .caption = QStringLiteral("Entrez & validez")},
+     .caption = "Entrez & validez"},
     // Named by its caption, as Qt would.
     {.make = made<&Window::Ok, QPushButton, &Window::Strip>,
      .name = "Ok",
      .place = {10, 8, 60, 24},
-     .caption = QStringLiteral("B&of !"),
-     .tooltip = QStringLiteral("Ferme")},
+     .caption = "B&of !",
+     .tooltip = "Ferme"},
     {.make = made<&Window::Help, widgets::BitmapButton, &Window::Strip>,
      .name = "Help",
      .place = {80, 8, 16, 13},
-     .accessibleName = QStringLiteral("Aide")},
+     .accessibleName = "Aide"},
 };
 
 TEST(ControlTable, EachRowMakesItsControlWithItsFactsOnly) {
