@@ -47,10 +47,12 @@ QString install(const QLocale& locale) {
     drop(state.qt);
 
     // QTranslator walks the locale's interface languages in order, each
-    // also without its country. French is a translation too: it holds the
-    // plural forms of the source texts.
+    // also without its country. The C and POSIX locales name no language
+    // (Qt would take them for English), as glibc reads them. French is a
+    // translation too: it holds the plural forms of the source texts.
     auto own = std::make_unique<QTranslator>();
-    if (!own->load(locale, kPrefix, kSeparator, kFolder) || languageOf(*own).isEmpty())
+    if (locale.language() == QLocale::C || !own->load(locale, kPrefix, kSeparator, kFolder) ||
+        languageOf(*own).isEmpty())
         (void)own->load(kPrefix + kSeparator + kSourceLanguage, kFolder);
     state.language = own->isEmpty() ? kSourceLanguage : languageOf(*own);
     QCoreApplication::installTranslator(own.get());
@@ -75,9 +77,9 @@ QString language() {
 
 QString helpTextPath() {
     const QString path = kFolder + QStringLiteral("/help_") + language() + QStringLiteral(".txt");
-    return QFile::exists(path) ? path
-                               : kFolder + QStringLiteral("/help_") + kSourceLanguage +
-                                     QStringLiteral(".txt");
+    return QFile::exists(path)
+               ? path
+               : kFolder + QStringLiteral("/help_") + kSourceLanguage + QStringLiteral(".txt");
 }
 
 } // namespace translations

@@ -28,20 +28,19 @@ struct Texts {
     const char* clock[3]; // 0:30, 1:00, 14:05
 };
 
-const Texts kFrench{"fr",
-                    "Nous sommes le",
-                    "Autre date : ",
-                    "Date prévue pour la Retraite :",
-                    "Zolvar !",
-                    {"Nombre de jour avant le jour J = 0 ...",
-                     "Nombre de jour avant le jour J = 1 ...",
-                     "Nombre de jours avant le jour J = 2 ...",
-                     "Nombre de jours avant le jour J = 108 ...",
-                     "Nombre de jour avant le jour J = -3 ..."},
-                    "31/04/2001 n'est pas une date valide",
-                    "Modifier le &libellé",
-                    "ZOLVAR - le compte à rebours",
-                    {"0 heure 30", "1 heure", "14 heures 05"}};
+const Texts kFrench{
+    "fr",
+    "Nous sommes le",
+    "Autre date : ",
+    "Date prévue pour la Retraite :",
+    "Zolvar !",
+    {"Nombre de jour avant le jour J = 0 ...", "Nombre de jour avant le jour J = 1 ...",
+     "Nombre de jours avant le jour J = 2 ...", "Nombre de jours avant le jour J = 108 ...",
+     "Nombre de jour avant le jour J = -3 ..."},
+    "31/04/2001 n'est pas une date valide",
+    "Modifier le &libellé",
+    "ZOLVAR - le compte à rebours",
+    {"0 heure 30", "1 heure", "14 heures 05"}};
 const Texts kEnglish{"en",
                      "Today is",
                      "Other date:",
@@ -69,10 +68,10 @@ QString utf8(const char* text) {
 }
 
 // Words of the French texts that no English text of ours holds.
-const char* const kFrenchWords[] = {"jour",    "Libellé", "libellé",  "Ferme",   "Quitter",
-                                    "Actualiser", "Horloge", "Mascotte", "saisie", "Annuler",
-                                    "Entrez",  "Info-bulle", "Compte",  "fenêtre", "Nous sommes",
-                                    "Aide",    "Ouille",  "Bof",      "Ver ",    "Valide"};
+const char* const kFrenchWords[] = {
+    "jour",        "Libellé", "libellé", "Ferme",  "Quitter",    "Actualiser", "Horloge",
+    "Mascotte",    "saisie",  "Annuler", "Entrez", "Info-bulle", "Compte",     "fenêtre",
+    "Nous sommes", "Aide",    "Ouille",  "Bof",    "Ver ",       "Valide"};
 
 // Every text a window shows or gives screen readers, its own and its controls'.
 QStringList textsOf(QWidget* window) {
@@ -118,7 +117,11 @@ TEST_P(Language, WindowBannerBoxMenuHelpAndClockSpeakIt) {
     const struct {
         const char* target;
         int index;
-    } counts[] = {{"14/12/2000", 0}, {"15/12/2000", 1}, {"16/12/2000", 2}, {"01/04/2001", 3}, {"11/12/2000", 4}};
+    } counts[] = {{"14/12/2000", 0},
+                  {"15/12/2000", 1},
+                  {"16/12/2000", 2},
+                  {"01/04/2001", 3},
+                  {"11/12/2000", 4}};
     for (const auto& count : counts) {
         form->MsqDepart->setDateText(QString::fromLatin1(count.target));
         form->Button1Click();
@@ -133,8 +136,7 @@ TEST_P(Language, WindowBannerBoxMenuHelpAndClockSpeakIt) {
     EXPECT_EQ(featureMenuEntries().value(0), utf8(t.menuEntry));
 
     TForm2 help;
-    EXPECT_EQ(help.MoAide->toPlainText().section(QLatin1Char('\n'), 0, 0),
-              utf8(t.helpFirstLine));
+    EXPECT_EQ(help.MoAide->toPlainText().section(QLatin1Char('\n'), 0, 0), utf8(t.helpFirstLine));
 
     const QTime times[] = {QTime(0, 30), QTime(1, 0), QTime(14, 5)};
     for (int i = 0; i < 3; ++i)

@@ -14,15 +14,22 @@ ENGLISH_MAIN = "Zolvar!"
 ENGLISH_HELP = "Zolvar Help"
 
 
-class InEnglish(harness.Session):
-    def start_app(self):
-        self.env["LANG"] = "en_US.UTF-8"
-        return super().start_app()
+ENGLISH = ({"LANG": "en_US.UTF-8"}, ENGLISH_MAIN)
 
 
 @pytest.fixture
-def session_class():
-    return InEnglish
+def language(request):
+    """The locale's variables and the main window's title they give."""
+    return getattr(request, "param", ENGLISH)
+
+
+@pytest.fixture
+def session_class(language):
+    class InLanguage(harness.Session):
+        def start_app(self):
+            self.env.update(language[0])
+            return super().start_app()
+    return InLanguage
 
 
 def start(session, title):
@@ -64,3 +71,22 @@ def test_stored_texts_stay_the_users_in_english(session):
     assert "MsqDepart_Text=15/01/2027" in ini
     assert "Label3_Caption=Départ en vacances :" in ini
     assert "Label1_Caption=Mon compte" in ini
+
+
+
+# The interface languages as Qt reads them: the first with a translation
+# wins, French when none has one.
+LANGUAGES = [({"LANG": "C"}, MAIN), ({"LANG": "POSIX"}, MAIN),
+             ({"LANG": "de_DE.UTF-8"}, MAIN),
+             ({"LANG": "de_DE.UTF-8", "LANGUAGE": "de:en"}, ENGLISH_MAIN),
+             ({"LANG": "en_GB.UTF-8", "LC_MESSAGES": "fr_FR.UTF-8"}, MAIN),
+             ({"LANG": "fr_FR.UTF-8", "LC_ALL": "en_GB.UTF-8"}, ENGLISH_MAIN)]
+
+
+@pytest.mark.parametrize("language", LANGUAGES, indirect=True,
+                         ids=["-".join(f"{k}={v}" for k, v in env.items())
+                              for env, _ in LANGUAGES])
+def test_the_first_translated_interface_language_is_chosen(session, language):
+    # Nothing stored: the title is the language's default.
+    session.close_window(session.window(language[1]))
+    assert session.wait_exit() == 0
