@@ -2,6 +2,7 @@
 #include "widgets/Fonts.h"
 
 #include "services/DateText.h"
+#include "translations/Language.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -54,6 +55,18 @@ QString shownText(const QString& text) {
         shown += text.at(i);
     }
     return shown;
+}
+
+// Whether the text shows a shortcut's underline (an "&" before a letter).
+bool underlined(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (text.at(i + 1) != QLatin1Char('&'))
+                return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 // A date field's text before any digit is typed.
@@ -137,7 +150,12 @@ bool textFits(const QFont& font, const DesignText& design) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         const qreal advance = metrics.horizontalAdvance(line);
-        const QRectF ink = metrics.tightBoundingRect(line);
+        QRectF ink = metrics.tightBoundingRect(line);
+        // A shortcut's letter is underlined below the baseline, lower than
+        // the ink of a line without descenders; the line is drawn on whole
+        // pixels, up to one lower than its place.
+        if (underlined(design.text))
+            ink.setBottom(qMax(ink.bottom(), metrics.underlinePos() + metrics.lineWidth() + 1));
         // From the left edge the advance decides, as it decides a line edit's
         // scrolling and a memo's wrapping; a glyph's overhang falls into the
         // control's margin. Centred, the ink must stay within the room.
@@ -158,7 +176,9 @@ bool textFits(const QFont& font, const DesignText& design) {
 }
 
 bool designHeightsFit(const QFont& face) {
-    if (face.family() != kDesignFamily || !qobject_cast<QApplication*>(qApp) ||
+    // The tests prove the source texts only: a translation is measured.
+    if (translations::language() != translations::kSourceLanguage ||
+        face.family() != kDesignFamily || !qobject_cast<QApplication*>(qApp) ||
         QApplication::style()->name().compare(kProvenStyle, Qt::CaseInsensitive) != 0)
         return false;
     const qreal ratio = qGuiApp->devicePixelRatio();

@@ -56,8 +56,9 @@ bool textFits(const QFont& font, const DesignText& text);
 inline constexpr double kProvenScaleFactors[] = {1.0, 1.25, 1.5};
 
 // Whether `face` is the layout's own face in the style and at a scale
-// factor where the font tests prove the design heights fit every box: the
-// windows then take them without measuring a text.
+// factor where the font tests prove the design heights fit every box, and
+// the texts are the source texts: the windows then take them without
+// measuring a text.
 bool designHeightsFit(const QFont& face);
 
 // The height the windows' texts get in `face`: the design height where

@@ -1,11 +1,12 @@
 // Every text of the four windows inside its box, in each sans-serif face the
-// system may give them.
+// system may give them and in each language.
 #include "FontFaces.h"
 #include "MainWindowFixture.h"
 #include "ScaleFactor.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
+#include "translations/Language.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -105,25 +106,36 @@ QFont loadedFace(const Face& face) {
     return loaded;
 }
 
-// Each face at each desktop scale factor (a test at another factor than
-// its program's is run again alone at that factor; `atScale` is false in
-// the program that ran it).
+// Each face at each desktop scale factor in each language (a test at
+// another factor than its program's is run again alone at that factor;
+// `atScale` is false in the program that ran it).
 struct FitCase {
     Face face;
     double factor;
+    const char* locale;
 };
 
 void PrintTo(const FitCase& c, std::ostream* out) {
-    *out << c.face.family << " at " << c.factor;
+    *out << c.face.family << " at " << c.factor << " in " << c.locale;
+}
+
+// A text of the main window in the language installed.
+QString tr1(const char* source, int n = -1) {
+    return QCoreApplication::translate("TForm1", source, nullptr, n);
 }
 
 class FontFit : public MainWindowFixture, public ::testing::WithParamInterface<FitCase> {
   protected:
     void SetUp() override {
+        translations::install(QLocale(QString::fromLatin1(GetParam().locale)));
         MainWindowFixture::SetUp();
         atScale = scaling::runsAt(GetParam().factor);
         if (atScale)
             face = loadedFace(GetParam().face);
+    }
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        translations::install(QLocale(QLocale::French, QLocale::France));
     }
     bool atScale = false;
     QFont face;
@@ -133,10 +145,10 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
     if (!atScale)
         return;
     form->fitFonts(face);
-    for (const char* caption : {"Nous sommes le", "Autre date : "}) {
-        form->Label2->setCaption(QString::fromUtf8(caption));
-        EXPECT_LE(form->Label2->width(), 101) << caption;
-        EXPECT_INSIDE(form->Label2->font(), QString::fromUtf8(caption), QSize(101, 16));
+    for (const QString& caption : {tr1("Nous sommes le"), tr1("Autre date : ")}) {
+        form->Label2->setCaption(caption);
+        EXPECT_LE(form->Label2->width(), 101) << caption.toStdString();
+        EXPECT_INSIDE(form->Label2->font(), caption, QSize(101, 16));
     }
     EXPECT_LE(form->Label3->width(), 205);
     EXPECT_INSIDE(form->Label3->font(), form->Label3->text(), QSize(205, 16), true);
@@ -154,10 +166,10 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
         EXPECT_INSIDE(button->font(), button->text(), widgets::textRoom(button), false, true);
 
     // The banner's text scrolls through it: only its height must fit.
-    for (const char* message :
-         {"Nombre de jours avant le jour J = 1234 ...", "Nombre de jour avant le jour J = 1 ..."})
-        EXPECT_INSIDE(form->defil->font(), QString::fromUtf8(message),
-                      QSize(0, form->defil->captionRect().height()), true);
+    for (const QString& message : {tr1("Nombre de jours avant le jour J = %1 ...", 1234).arg(1234),
+                                   tr1("Nombre de jour avant le jour J = %1 ...", 1).arg(1)})
+        EXPECT_INSIDE(form->defil->font(), message, QSize(0, form->defil->captionRect().height()),
+                      true);
 }
 
 // A date field's texts measured as one design text decide as the eleven
@@ -188,7 +200,7 @@ TEST_P(FontFit, VevarTextsFitTheirBoxes) {
         return;
     TForm4 vevar(form.get());
     vevar.fitFonts(face);
-    EXPECT_INSIDE(vevar.Label1->font(), QStringLiteral("Ouille !"), QSize(40, 16), false, true);
+    EXPECT_INSIDE(vevar.Label1->font(), vevar.Label1->text(), QSize(40, 16), false, true);
     EXPECT_INSIDE(vevar.BitBtn1->font(), vevar.BitBtn1->text(), widgets::textRoom(vevar.BitBtn1),
                   false, true);
 }
@@ -220,13 +232,15 @@ TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
         return;
     TBtnBottomDlg box(form.get());
     box.fitFonts(face);
-    for (const char* prompt : {"Entrez un libellé pour la date :\n(30 caractères maximum).",
-                               "Entrez un titre pour la fenêtre :\n(25 caractères maximum)."}) {
-        box.setPrompt(QString::fromUtf8(prompt));
-        EXPECT_LE(box.LblSaisie->geometry().bottom(), box.TxtSaisie->y()) << prompt;
+    for (const QString& prompt :
+         {promptWithLimit(tr1("Entrez un libellé pour la date :"), kLabelLimit),
+          promptWithLimit(tr1("Entrez un titre pour la fenêtre :"), kTitleLimit)}) {
+        box.setPrompt(prompt);
+        EXPECT_LE(box.LblSaisie->geometry().bottom(), box.TxtSaisie->y()) << prompt.toStdString();
         // Inside the frame's two-pixel edge.
-        EXPECT_LE(box.LblSaisie->geometry().right(), box.Bevel1->geometry().right() - 2) << prompt;
-        EXPECT_INSIDE(box.font(), QString::fromUtf8(prompt),
+        EXPECT_LE(box.LblSaisie->geometry().right(), box.Bevel1->geometry().right() - 2)
+            << prompt.toStdString();
+        EXPECT_INSIDE(box.font(), prompt,
                       QSize(box.Bevel1->geometry().right() - 1 - box.LblSaisie->x(),
                             box.TxtSaisie->y() - box.LblSaisie->y()));
         for (QPushButton* button : {box.BtOK, box.BtAnnul})
@@ -236,16 +250,17 @@ TEST_P(FontFit, InputBoxPromptsStayAboveTheField) {
 
 std::vector<FitCase> fitCases() {
     std::vector<FitCase> cases;
-    for (const Face& face : kFaces)
-        for (const double factor : scaling::kDesktopFactors)
-            cases.push_back({face, factor});
+    for (const char* locale : {"fr_FR", "en_US"})
+        for (const Face& face : kFaces)
+            for (const double factor : scaling::kDesktopFactors)
+                cases.push_back({face, factor, locale});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFaceAndScale, FontFit, ::testing::ValuesIn(fitCases()),
                          [](const ::testing::TestParamInfo<FitCase>& info) {
                              return fonts::caseName(info.param.face) + "_" +
-                                    scaling::caseName(info.param.factor);
+                                    scaling::caseName(info.param.factor) + "_" + info.param.locale;
                          });
 
 // An equivalence of two measurements, whatever the scale factor.
