@@ -80,8 +80,9 @@ ZOLVAR_TEST_PACKAGES=(
     locales
 )
 
-# The locale the screen-reader test runs in, as a French desktop does.
-ZOLVAR_TEST_LOCALE="fr_FR.UTF-8"
+# The locales the screen-reader test runs in, as a French desktop and an
+# English one do.
+ZOLVAR_TEST_LOCALES=("fr_FR.UTF-8" "en_US.UTF-8")
 
 ZOLVAR_PACKAGES=("${ZOLVAR_RUN_PACKAGES[@]}" "${ZOLVAR_TEST_PACKAGES[@]}")
 
@@ -104,29 +105,37 @@ zolvar_has_locale() {
     locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qx -- "$wanted"
 }
 
-# Generates $ZOLVAR_TEST_LOCALE as a fresh Debian 12 does: its line in
-# /etc/locale.gen uncommented (or added), then locale-gen, which keeps the
-# locales already made.
+# Generates each of $ZOLVAR_TEST_LOCALES as a fresh Debian 12 does: its
+# line in /etc/locale.gen uncommented (or added), then locale-gen, which
+# keeps the locales already made.
 zolvar_ensure_locale() {
-    zolvar_has_locale "$ZOLVAR_TEST_LOCALE" && return 0
-    echo "Generating the locale $ZOLVAR_TEST_LOCALE"
+    local locale missing=()
+    for locale in "${ZOLVAR_TEST_LOCALES[@]}"; do
+        zolvar_has_locale "$locale" || missing+=("$locale")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    echo "Generating the locales ${missing[*]}"
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         if command -v sudo >/dev/null 2>&1; then
             sudo=(sudo)
         else
-            echo "error: not root and no sudo; please generate $ZOLVAR_TEST_LOCALE" >&2
+            echo "error: not root and no sudo; please generate ${missing[*]}" >&2
             return 1
         fi
     fi
-    local line="$ZOLVAR_TEST_LOCALE UTF-8"
-    if grep -q "^# *$line\$" /etc/locale.gen 2>/dev/null; then
-        "${sudo[@]}" sed -i "s/^# *$line\$/$line/" /etc/locale.gen || return 1
-    elif ! grep -q "^$line\$" /etc/locale.gen 2>/dev/null; then
-        echo "$line" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null || return 1
-    fi
+    for locale in "${missing[@]}"; do
+        local line="$locale UTF-8"
+        if grep -q "^# *$line\$" /etc/locale.gen 2>/dev/null; then
+            "${sudo[@]}" sed -i "s/^# *$line\$/$line/" /etc/locale.gen || return 1
+        elif ! grep -q "^$line\$" /etc/locale.gen 2>/dev/null; then
+            echo "$line" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null || return 1
+        fi
+    done
     "${sudo[@]}" locale-gen --keep-existing || return 1
-    zolvar_has_locale "$ZOLVAR_TEST_LOCALE"
+    for locale in "${missing[@]}"; do
+        zolvar_has_locale "$locale" || return 1
+    done
 }
 
 # Installs what `zolvar_missing_packages $1` lists, and for the tests their

@@ -206,9 +206,12 @@ atexit.register(_end_all_groups)
 
 
 class OrcaSession(harness.Session):
-    """A harness session whose program starts once Orca listens."""
+    """A harness session whose program starts once Orca listens, Orca and
+    speech-dispatcher in LOCALE (the program in the harness's French)."""
 
     ORCA_TIMEOUT = max(60.0, DEFAULT_TIMEOUT * 2)
+    LOCALE = FRENCH_LOCALE
+    LANGUAGE = "fr_FR:fr"
 
     def start_app(self):
         if getattr(self, "speech", None) is None:
@@ -253,10 +256,10 @@ class OrcaSession(harness.Session):
         # its own messages and the role names. speech-dispatcher ends at
         # once on a locale that is not installed. No server started by Orca
         # itself: it would leave the process group.
-        if not locale_installed(FRENCH_LOCALE):
-            raise HarnessError(f"the locale {FRENCH_LOCALE} is not installed: "
+        if not locale_installed(self.LOCALE):
+            raise HarnessError(f"the locale {self.LOCALE} is not installed: "
                                "run scripts/deps.sh")
-        speech_env = dict(self.env, LANG=FRENCH_LOCALE, LANGUAGE="fr_FR:fr",
+        speech_env = dict(self.env, LANG=self.LOCALE, LANGUAGE=self.LANGUAGE,
                           SPEECHD_CMD="/bin/false")
         for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES"):
             speech_env.pop(name, None)
@@ -382,3 +385,14 @@ class OrcaSession(harness.Session):
             elif time.monotonic() - last_change >= quiet:
                 return self.speech.mark()
         raise HarnessError(f"Orca still speaking after {timeout:.0f} s")
+
+
+class EnglishOrcaSession(OrcaSession):
+    """An English desktop: Orca, speech-dispatcher and the program in en_US."""
+
+    LOCALE = "en_US.UTF-8"
+    LANGUAGE = "en_US:en"
+
+    def start_app(self):
+        self.env["LANG"] = self.LOCALE
+        return super().start_app()
