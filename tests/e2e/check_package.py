@@ -219,7 +219,7 @@ def check_contents(root):
     expected = ["usr/bin/zolvar", "usr/share/applications/zolvar.desktop",
                 "usr/share/metainfo/zolvar.metainfo.xml", "usr/share/doc/zolvar/copyright",
                 "usr/share/doc/zolvar/README.md", "usr/share/doc/zolvar/changelog.gz",
-                "usr/share/man/man1/zolvar.1.gz"]
+                "usr/share/man/man1/zolvar.1.gz", "usr/share/man/fr/man1/zolvar.1.gz"]
     expected += [f"usr/share/icons/hicolor/{n}x{n}/apps/zolvar.png" for n in (32, 64, 128, 256)]
     for path in expected:
         assert os.path.isfile(os.path.join(root, path)), path
