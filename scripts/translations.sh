@@ -20,6 +20,19 @@ refresh() { # refresh <ts files...>
     # No line numbers: a .ts changes only when a text does.
     "$lupdate" -silent -locations none -no-obsolete -source-language fr -I "$root" "@$list" -ts "$@"
     rm -f "$list"
+    # Qt's own texts that the code looks up (QLineEdit::tr("&Paste")) are
+    # translated by Qt's translations, not ours.
+    python3 - "$@" <<'PY'
+import re
+import sys
+for path in sys.argv[1:]:
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    kept = re.sub(r"<context>\s*<name>Q[A-Z]\w*</name>.*?</context>\n", "", text, flags=re.S)
+    if kept != text:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(kept)
+PY
 }
 
 if [[ "${1:-}" != "--check" ]]; then
