@@ -66,11 +66,17 @@ class EndSessionFilter final : public QAbstractNativeEventFilter {
         if (ended_)
             return;
         ended_ = true;
-        // Windows may end the process as soon as this returns: the settings
-        // are saved now if no query saved them.
+        // Windows may end the process as soon as this returns (Wine's log-off
+        // does so at once): the settings are saved now if no query saved them,
+        // and the program ends here, before answering.
         if (!answer_)
             form_->saveWithoutAsking();
         form_->endWithoutAsking();
+        // What the loop's return would still do (freeing memory, closing
+        // windows) is moot at a session's end; the settings file is written
+        // and closed. Ending by itself, the program ends with 0 rather than
+        // being ended by the session.
+        TerminateProcess(GetCurrentProcess(), 0);
     }
 
     TForm1* form_;
