@@ -13,8 +13,9 @@ namespace services {
 // The desktop's error sound.
 void errorSound();
 
-// Called once the always-on-top hint of the shown window `handle` is off.
-void leftTopmost(QWindow* handle);
+// Called at each switch of the shown window `handle`'s always-on-top hint,
+// whether the hint changed or not: what the window system needs besides it.
+void topmostSwitched(QWindow* handle, bool on);
 
 // The local time's offset from UTC, in seconds, at `utcSeconds` after the
 // epoch, the zone looked up afresh (a change of zone is followed).

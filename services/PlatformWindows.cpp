@@ -1,7 +1,9 @@
-// The error sound and the zone on Windows; the topmost switch needs nothing
-// beyond Qt's (SetWindowPos with HWND_TOPMOST or HWND_NOTOPMOST).
+// The error sound, the topmost switch's own SetWindowPos and the zone on
+// Windows.
 #include "services/Platform.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <ctime>
 #include <windows.h>
 
@@ -11,7 +13,16 @@ void errorSound() {
     MessageBeep(MB_ICONERROR);
 }
 
-void leftTopmost(QWindow*) {}
+// Qt calls SetWindowPos only when its hint changes; the window is set
+// again at every switch, as another window (a dialog, a program put on top
+// in the meantime) may have changed its place in the order since.
+void topmostSwitched(QWindow* handle, bool on) {
+    // Windows' own platform only: the offscreen one's ids are no handles.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        return;
+    SetWindowPos(reinterpret_cast<HWND>(handle->winId()), on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 // _tzset reads TZ, or else the system's zone again.
 int localOffsetAt(qint64 utcSeconds) {

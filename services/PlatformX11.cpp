@@ -16,9 +16,10 @@ void errorSound() {
 
 // icewm keeps a window on its top layer when it was mapped above the others,
 // whatever _NET_WM_STATE asks later; its own layer request (the older GNOME
-// hints) brings the window back to the normal layer. Others ignore it.
-void leftTopmost(QWindow* handle) {
-    if (!x11::connection())
+// hints) brings the window back to the normal layer when it leaves the top.
+// Others ignore it.
+void topmostSwitched(QWindow* handle, bool on) {
+    if (on || !x11::connection())
         return;
     constexpr uint32_t kNormalLayer = 4;
     x11::sendToWindowManager(xcb_window_t(handle->winId()), x11::atom("_WIN_LAYER"),

@@ -41,8 +41,8 @@ class WindowManagerTopmost final : public TopmostSwitch {
         // unmap and map the window again.
         if (QWindow* handle = window->windowHandle()) {
             handle->setFlag(Qt::WindowStaysOnTopHint, on);
-            if (!on && handle->isVisible())
-                leftTopmost(handle);
+            if (handle->isVisible())
+                topmostSwitched(handle, on);
         }
     }
 };

@@ -29,17 +29,22 @@ def keys_in_file(text):
             if "=" in line and not line.startswith("[")]
 
 
+def start_cover(session, main):
+    """An xterm over the main window, to be activated above it."""
+    left, top, _, _ = session.frame_rect(main)
+    return subprocess.Popen(
+        ["xterm", "-title", "cache", "-geometry",
+         f"80x30+{max(left - 10, 0)}+{max(top - 10, 0)}"],
+        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=die_with_parent)
+
+
 @pytest.mark.ini(TARGET)
 def test_the_window_shows_today_and_the_target_and_enter_puts_it_on_top(session):
     main = start(session)
     assert session.title(main) == MAIN
 
-    left, top, width, height = session.frame_rect(main)
-    xterm = subprocess.Popen(
-        ["xterm", "-title", "cache", "-geometry",
-         f"80x30+{max(left - 10, 0)}+{max(top - 10, 0)}"],
-        env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        preexec_fn=die_with_parent)
+    xterm = start_cover(session, main)
     try:
         cover = session.window("cache")
         # Typing takes the window down; the xterm is then activated over it.
@@ -162,8 +167,22 @@ def test_the_help_windows_caption_only_moves(session):
         MWM_DECOR_MENU | MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE) == 0
     session.key("Escape")
     session.wait_gone(HELP)
-    # Under Wine the main window does not come back above the others here,
-    # as it does on X11 (README, "Windows"): only the close is checked.
+    # Back on top once the help window has closed, and again at Enter: each
+    # time above an xterm activated over it.
+    session.wait_above(main)
+    xterm = start_cover(session, main)
+    try:
+        cover = session.window("cache")
+        session.activate(cover)
+        assert session.is_above(main)
+        session.activate(main)
+        session.key("Return")
+        session.wait_above(main)
+        session.activate(cover)
+        assert session.is_above(main)
+        assert session.active_window() == cover
+    finally:
+        end_process(xterm)
     session.activate(main)
     session.key("alt+q")
     assert session.wait_exit() == 0
