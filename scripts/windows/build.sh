@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds zolvar.exe for 64-bit Windows and runs its tests under Wine: the
-# unit tests, then the program end to end on Xvfb; packs the zip.
+# unit tests, then the program end to end on Xvfb; packs the zip and the
+# installer, and tests the installer under Wine.
 #
 #   bash scripts/windows/build.sh          builds Qt first if it is not cached
 #                                          (about 30 minutes on two cores)
@@ -30,5 +31,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 cmake --workflow --preset windows
-(cd build/windows && cpack -G ZIP >/dev/null && ls -l ./*.zip)
+(cd build/windows && cpack >/dev/null && ls -l ./*.zip ./*-setup.exe)
+installer="$(ls build/windows/zolvar-*-setup.exe | head -n1)"
+(cd tests/e2e && /usr/bin/python3 -m pytest windows/test_installer.py -p no:cacheprovider -v \
+    --zolvar "$ZOLVAR_WINDOWS_ROOT/build/windows/bin/zolvar.exe" \
+    --installer "$ZOLVAR_WINDOWS_ROOT/$installer")
 wineserver --kill 2>/dev/null || true

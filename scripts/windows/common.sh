@@ -11,6 +11,8 @@ ZOLVAR_WINDOWS_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/zolvar-windows"
 ZOLVAR_WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     cmake ninja-build dpkg-dev qt6-base-dev-tools libgtest-dev
+    # The installer, made by CPack's NSIS generator.
+    nsis
     # The tests run the cross-built programs under Wine on Xvfb.
     wine wine64 xvfb xauth openbox xdotool x11-utils imagemagick zip xterm
     # What a field shows, read from the clipboard that Wine shares with X11.
