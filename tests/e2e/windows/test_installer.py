@@ -212,6 +212,10 @@ def test_an_install_over_a_running_copy_waits_for_it(clean, installer):
 
 def test_the_first_page_speaks_french(clean, installer):
     session = clean
+    # Wine takes its language from the Unix locale, which must exist.
+    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    if "fr_FR.utf8" not in locales:
+        pytest.skip("no fr_FR.UTF-8 locale here (scripts/deps.sh makes it)")
     french = {**session.env, "LANG": "fr_FR.UTF-8", "LC_ALL": "fr_FR.UTF-8"}
     setup = subprocess.Popen(["wine", installer], env=french, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
