@@ -2,6 +2,7 @@
 // what a start-up (one read, one parse, the thirteen look-ups of a restore)
 // and a close (one locked update with the ten keys, one replacement) cost.
 #include "inifile/IniFile.h"
+#include "settings/SettingsSchema.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -9,12 +10,11 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-const char* const SavedKeys[] = {
-    "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
-    "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
+const std::vector<std::string> SavedKeys = settings::savedNames("1024x768");
 
 // A file of `lines` lines of other sections' keys, the program's section
 // last, so that every look-up walks the whole file.
@@ -29,9 +29,9 @@ class LargeFile {
         for (int i = 0; i < lines; ++i)
             text += "key" + std::to_string(i) + "=some value of an ordinary length " +
                     std::to_string(i) + "\r\n";
-        text += "[TForm1]\r\n";
-        for (const char* key : SavedKeys)
-            text += std::string(key) + "=1\r\n";
+        text += "[" + std::string(settings::kSection) + "]\r\n";
+        for (const std::string& key : SavedKeys)
+            text += key + "=1\r\n";
         std::ofstream(path_, std::ios::binary) << text;
     }
     ~LargeFile() {
@@ -50,8 +50,8 @@ void StartupRead(benchmark::State& state) {
     for (auto _ : state) {
         const inifile::Profile profile(inifile::ProfileFile(file.path()).load().text);
         // Flags, ShowCmd, both pairs of placement keys, the three texts.
-        for (const char* key : SavedKeys)
-            benchmark::DoNotOptimize(profile.read("TForm1", key));
+        for (const std::string& key : SavedKeys)
+            benchmark::DoNotOptimize(profile.read(settings::kSection, key));
     }
 }
 BENCHMARK(StartupRead)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -62,8 +62,8 @@ void CloseSave(benchmark::State& state) {
     for (auto _ : state) {
         ++round;
         inifile::ProfileFile(file.path()).update([round](inifile::Profile& profile) {
-            for (const char* key : SavedKeys)
-                profile.set("TForm1", key, std::to_string(round));
+            for (const std::string& key : SavedKeys)
+                profile.set(settings::kSection, key, std::to_string(round));
         });
     }
 }

@@ -9,6 +9,7 @@
 #include "services/Services.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsPlace.h"
+#include "settings/SettingsSchema.h"
 #include "widgets/Accessible.h"
 #include "widgets/Colours.h"
 #include "widgets/ControlTable.h"
@@ -44,7 +45,6 @@ using widgets::clYellow;
 // The origin's captions, source texts translated where shown.
 const char* const kTodayCaption = QT_TRANSLATE_NOOP("TForm1", "Nous sommes le");
 const char* const kOtherDateCaption = QT_TRANSLATE_NOOP("TForm1", "Autre date : ");
-const QString kDefaultTargetDate = QStringLiteral("01/04/2001");
 const QString& kBoxTitle = services::kApplicationTitle;
 const QString kBannerGap = QStringLiteral("     ");
 
@@ -210,7 +210,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setFont(widgets::classicFont(kPoliceFenetre));
     buildLayout();
 
-    FormStorage1 = new settings::FormStorage(this, QStringLiteral("TForm1"));
+    FormStorage1 = new settings::FormStorage(this);
     FormStorage1->StoredTexts = storedTexts();
     FormStorage1->OnRestorePlacement = [this] { FormStorage1RestorePlacement(); };
     FormStorage1->OnSavePlacement = [this] { FormStorage1SavePlacement(); };
@@ -242,7 +242,7 @@ void TForm1::buildLayout() {
 
     widgets::makeControls<TForm1>(this, kControls);
     // What a row does not say.
-    MsqDepart->setDateText(kDefaultTargetDate);
+    MsqDepart->setDateText(QString::fromLatin1(settings::keys::TargetDate.defaultValue));
     for (QPushButton* button : {Button1, Button2, BitBtn1})
         button->setAutoDefault(false);
     BitBtn1->setIcon(sharpIcon(resources::kHelpButton));

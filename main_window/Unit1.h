@@ -3,6 +3,7 @@
 #pragma once
 
 #include "services/Timer.h"
+#include "settings/SettingsSchema.h"
 #include "widgets/AnalogClock.h"
 #include "widgets/Controls.h"
 #include "widgets/Fonts.h"
@@ -164,15 +165,15 @@ class TForm1 : public QWidget {
 };
 
 // The design captions of the date label and of the window title, which an
-// emptied edit falls back to: source texts, and the user's language's.
-inline constexpr char kDefaultLabel[] =
-    QT_TRANSLATE_NOOP("TForm1", "Date prévue pour la Retraite :");
-inline constexpr char kDefaultTitle[] = QT_TRANSLATE_NOOP("TForm1", "Zolvar !");
+// emptied edit falls back to: the settings' defaults (source texts), and
+// the user's language's.
+inline constexpr const char* kDefaultLabel = settings::keys::DateLabel.defaultValue;
+inline constexpr const char* kDefaultTitle = settings::keys::WindowTitle.defaultValue;
 inline QString defaultLabel() {
-    return QCoreApplication::translate("TForm1", kDefaultLabel);
+    return QCoreApplication::translate(settings::kTextContext, kDefaultLabel);
 }
 inline QString defaultTitle() {
-    return QCoreApplication::translate("TForm1", kDefaultTitle);
+    return QCoreApplication::translate(settings::kTextContext, kDefaultTitle);
 }
 // The mascot's hint while the day is far off (a source text): the one it
 // starts with and each such refresh gives it, and the one of its first place.

@@ -5,13 +5,14 @@
 
 #include "services/Services.h"
 #include "settings/FormStorage.h"
+#include "settings/SettingsSchema.h"
 
 #include <QFile>
 
 namespace {
 
-settings::StoredText captionOf(const QString& key, widgets::Label* label) {
-    return {key, [label] { return label->text(); },
+settings::StoredText captionOf(const settings::SettingKey& key, widgets::Label* label) {
+    return {&key, [label] { return label->text(); },
             [label](const QString& text) { label->setCaption(text); }};
 }
 
@@ -28,12 +29,12 @@ QString refusedWriteText(const QByteArray& path) {
 } // namespace
 
 std::vector<settings::StoredText> TForm1::storedTexts() {
-    // The keys of files already written: a new name would lose the user's texts.
+    namespace keys = settings::keys;
     return {
-        {QStringLiteral("MsqDepart_Text"), [this] { return MsqDepart->Text(); },
+        {&keys::TargetDate, [this] { return MsqDepart->Text(); },
          [this](const QString& text) { MsqDepart->setDateText(text); }},
-        captionOf(QStringLiteral("Label3_Caption"), Label3),
-        captionOf(QStringLiteral("Label1_Caption"), Label1),
+        captionOf(keys::DateLabel, Label3),
+        captionOf(keys::WindowTitle, Label1),
     };
 }
 

@@ -6,6 +6,7 @@
 #include "services/Text.h"
 #include "settings/Placement.h"
 #include "settings/SettingsPlace.h"
+#include "settings/SettingsSchema.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,8 +14,10 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
+#include <iterator>
 
 namespace settings {
 
@@ -60,37 +63,26 @@ class SettingsFile {
     std::string section_;
 };
 
-// The placement keys, in the order a save writes them. A value kept under
-// both a screen-size key and a plain one is read from the screen-size key
-// first, and from the plain key when that one is absent or empty.
-struct FormStorage::Placement {
-    QString flags;     // default: the window's current flags
-    QString showCmd;   // default: 0, the window's state unchanged
-    QString minMaxPos; // default: the current minimised and maximised positions
-    QString normPos;   // default: the window's current normal rectangle
-    QString visible;   // written only
+// The placement values as the file holds them, one text per placement key
+// of the schema; an empty one was not found. A value kept under both a
+// screen-size key and a plain one is read from the screen-size key first, and
+// from the plain key when that one is absent or empty.
+class FormStorage::Placement {
+  public:
+    QString& operator[](const SettingKey& key) { return values_[index(key)]; }
+    const QString& operator[](const SettingKey& key) const { return values_[index(key)]; }
+
+  private:
+    static std::size_t index(const SettingKey& key) {
+        return std::size_t(std::find(std::begin(kKeys), std::end(kKeys), &key) - std::begin(kKeys));
+    }
+    std::array<QString, std::size(kKeys)> values_;
 };
 
 namespace {
 
-struct PlacementKey {
-    const char* name;
-    bool screenSized;
-    bool readBack;
-    QString FormStorage::Placement::*value;
-};
-
-using P = FormStorage::Placement;
-constexpr PlacementKey PlacementKeys[] = {
-    {"Flags", false, true, &P::flags},        {"ShowCmd", false, true, &P::showCmd},
-    {"MinMaxPos", true, true, &P::minMaxPos}, {"MinMaxPos", false, true, &P::minMaxPos},
-    {"NormPos", true, true, &P::normPos},     {"NormPos", false, true, &P::normPos},
-    {"Visible", false, false, &P::visible},
-};
-
-QString keyName(const PlacementKey& key) {
-    const QString name = QLatin1String(key.name);
-    return key.screenSized ? FormStorage::screenSizeKey(name) : name;
+QString keyName(const SettingKey& key) {
+    return QString::fromLatin1(key.name);
 }
 
 // Show commands of the file (Windows values) by the state they stand for.
@@ -198,14 +190,9 @@ class FrameWatcher : public QObject {
     bool done_ = false;
 };
 
-// A stored place farther than this from the origin is off every screen (X11
-// places windows with 16-bit coordinates), and brought this near it stays
-// off them: the rule that brings it back then works on rectangles whose
-// edges all fit an int, whatever the file holds.
-constexpr int FarthestPlace = 1 << 24;
-
+// A stored place is brought within the normal position's bounds.
 int nearEnough(int coordinate) {
-    return std::clamp(coordinate, -FarthestPlace, FarthestPlace);
+    return std::clamp(coordinate, keys::NormPos.least, keys::NormPos.most);
 }
 
 // Windows draws the main window's single border one pixel wide; the
@@ -214,8 +201,9 @@ constexpr int BorderWidth = 1;
 
 } // namespace
 
-FormStorage::FormStorage(QWidget* form, const QString& section)
-    : QObject(form), PlacesWindows(platformPlacesWindows()), form_(form), section_(section) {}
+FormStorage::FormStorage(QWidget* form)
+    : QObject(form), PlacesWindows(platformPlacesWindows()), form_(form),
+      section_(QString::fromLatin1(kSection)) {}
 
 bool FormStorage::platformPlacesWindows() {
     // Qt's Wayland platforms ("wayland", "wayland-egl"...): the compositor
@@ -243,9 +231,15 @@ void FormStorage::RestoreFormPlacement() {
     {
         const SettingsFile file(profileFile().load(), section_);
         Placement stored;
-        for (const PlacementKey& key : PlacementKeys)
-            if (key.readBack && (stored.*key.value).isEmpty())
-                stored.*key.value = file.readText(keyName(key), QString());
+        for (const SettingKey* key : kKeys) {
+            if (key->role != SettingKey::Placement || key->writeOnly)
+                continue;
+            QString& value = stored[*key];
+            if (key->screenSized)
+                value = file.readText(screenSizeKey(keyName(*key)), QString());
+            if (value.isEmpty())
+                value = file.readText(keyName(*key), QString());
+        }
         restorePlacement(stored);
         restoreState(stored);
         restored_ = true;
@@ -259,25 +253,27 @@ void FormStorage::RestoreFormPlacement() {
 void FormStorage::restorePlacement(const Placement& stored) {
     const QRect frame = form_->frameGeometry();
     normalFrame_ = frame;
-    const int flags = inifile::parseInteger(stored.flags.toStdString()).value_or(flags_);
+    const QString& storedMinMax = stored[keys::MinMaxPos];
+    const QString& storedNormal = stored[keys::NormPos];
+    const int flags = inifile::parseInteger(stored[keys::Flags].toStdString()).value_or(flags_);
 
     QPoint minPosition = minPosition_;
     QPoint maxPosition = maxPosition_;
-    if (!stored.minMaxPos.isEmpty()) {
-        const QStringList words = placementWords(stored.minMaxPos);
+    if (!storedMinMax.isEmpty()) {
+        const QStringList words = placementWords(storedMinMax);
         minPosition = QPoint(wordAt(words, 0, 0), wordAt(words, 1, 0));
         maxPosition = QPoint(wordAt(words, 2, 0), wordAt(words, 3, 0));
     }
 
     int left = frame.left();
     int top = frame.top();
-    if (!stored.normPos.isEmpty()) {
-        const QStringList words = placementWords(stored.normPos);
+    if (!storedNormal.isEmpty()) {
+        const QStringList words = placementWords(storedNormal);
         left = nearEnough(wordAt(words, 0, frame.left()));
         top = nearEnough(wordAt(words, 1, frame.top()));
     }
 
-    if (stored.minMaxPos.isEmpty() && stored.normPos.isEmpty())
+    if (storedMinMax.isEmpty() && storedNormal.isEmpty())
         return;
     // The stored right and bottom are not used: the window keeps its size,
     // only its place comes from the file.
@@ -295,7 +291,11 @@ void FormStorage::restorePlacement(const Placement& stored) {
 }
 
 void FormStorage::restoreState(const Placement& stored) {
-    switch (inifile::parseInteger(stored.showCmd.toStdString()).value_or(0)) {
+    const int fallback = QByteArray(keys::ShowCmd.defaultValue).toInt();
+    int command = inifile::parseInteger(stored[keys::ShowCmd].toStdString()).value_or(fallback);
+    if (command < keys::ShowCmd.least || command > keys::ShowCmd.most)
+        command = fallback;
+    switch (command) {
     case ShowMinimized:
     case ShowMinNoActive:
     case ShowMinimizedNoActive:
@@ -320,8 +320,17 @@ void FormStorage::restoreState(const Placement& stored) {
 
 void FormStorage::restoreTexts(const SettingsFile& file) {
     // Texts are taken as they stand; a bad one is for the program to report.
+    for (const SettingKey* key : kKeys)
+        if (const StoredText* text = boundText(*key))
+            text->write(
+                services::trimControlsAndSpaces(file.readText(keyName(*key), text->read())));
+}
+
+const StoredText* FormStorage::boundText(const SettingKey& key) const {
     for (const StoredText& text : StoredTexts)
-        text.write(services::trimControlsAndSpaces(file.readText(text.key, text.read())));
+        if (text.key == &key)
+            return &text;
+    return nullptr;
 }
 
 QRect FormStorage::normalFrame() const {
@@ -358,18 +367,31 @@ SaveResult FormStorage::SaveFormPlacement() {
     const QRect normal = normalFrame();
 
     Placement placement;
-    placement.flags = QString::number(flags_);
-    placement.showCmd = QString::number(showCommand);
-    placement.minMaxPos =
+    placement[keys::Flags] = QString::number(flags_);
+    placement[keys::ShowCmd] = QString::number(showCommand);
+    placement[keys::MinMaxPos] =
         fourNumbers(minPosition_.x(), minPosition_.y(), maxPosition_.x(), maxPosition_.y());
-    placement.normPos =
+    placement[keys::NormPos] =
         fourNumbers(normal.left(), normal.top(), qint64(normal.left()) + normal.width(),
                     qint64(normal.top()) + normal.height());
-    placement.visible = destroying_ ? QStringLiteral("1") : QStringLiteral("0");
+    placement[keys::Visible] = destroying_ ? QStringLiteral("1") : QStringLiteral("0");
 
-    std::vector<std::pair<QString, QString>> texts;
-    for (const StoredText& text : StoredTexts)
-        texts.emplace_back(text.key, services::trimControlsAndSpaces(text.read()));
+    // Every key's name and value, in the schema's order.
+    std::vector<std::pair<QString, QString>> values;
+    for (const SettingKey* key : kKeys) {
+        if (key->role == SettingKey::Placement) {
+            // Where the compositor places the window, what Qt reports is
+            // not its place: the stored one is kept for the next run under
+            // X11.
+            if (!PlacesWindows)
+                continue;
+            if (key->screenSized)
+                values.emplace_back(screenSizeKey(keyName(*key)), placement[*key]);
+            values.emplace_back(keyName(*key), placement[*key]);
+        } else if (const StoredText* text = boundText(*key)) {
+            values.emplace_back(keyName(*key), services::trimControlsAndSpaces(text->read()));
+        }
+    }
 
     // The whole new file is computed under the lock, each key placed where
     // its own write would put it, and written once.
@@ -380,13 +402,7 @@ SaveResult FormStorage::SaveFormPlacement() {
         [&](inifile::Profile& profile) {
             const SettingsText codec(profile.unicode());
             const std::string section = codec.bytes(section_);
-            // Where the compositor places the window, what Qt reports is not
-            // its place: the stored one is kept for the next run under X11.
-            if (PlacesWindows)
-                for (const PlacementKey& key : PlacementKeys)
-                    profile.set(section, codec.bytes(keyName(key)),
-                                codec.bytes(placement.*key.value));
-            for (const auto& [key, value] : texts)
+            for (const auto& [key, value] : values)
                 profile.set(section, codec.bytes(key), codec.bytes(value));
         },
         lockTimedOut_ ? std::chrono::milliseconds(0) : inifile::LockWait);

@@ -21,11 +21,13 @@ class ProfileFile;
 namespace settings {
 
 class SettingsFile;
+struct SettingKey;
 
-// One text of the window that the store keeps: its key as the file holds
-// it, and how it is read from the window and put back.
+// One text of the window that the store keeps: its key in the schema
+// (settings/SettingsSchema.h), and how it is read from the window and put
+// back.
 struct StoredText {
-    QString key;
+    const SettingKey* key;
     std::function<QString()> read;
     std::function<void(const QString&)> write;
 };
@@ -53,16 +55,17 @@ struct SaveResult {
 class FormStorage : public QObject {
     Q_OBJECT
   public:
-    // `form` is the window whose placement and children are stored; the
-    // section is named after its class ("TForm1").
-    explicit FormStorage(QWidget* form, const QString& section);
+    // `form` is the window whose placement and texts are stored.
+    explicit FormStorage(QWidget* form);
 
     // The settings file's path, bytes as the system names files.
     QByteArray IniFileName;
     // The file lies beside the program, whose folders are trusted as the
     // program is (inifile::Trust::Program).
     bool IniBesideProgram = false;
-    // Restored in this order, and saved in it after the placement keys.
+    // The window's side of the schema's texts; restored and saved in the
+    // schema's order, after the placement keys. A text key with no binding
+    // here is left as the file has it.
     std::vector<StoredText> StoredTexts;
 
     // Whether the window system puts windows where they are asked and
@@ -94,7 +97,7 @@ class FormStorage : public QObject {
     static QString screenSizeKey(const QString& name);
 
     // The placement values as the file holds them, one text per key.
-    struct Placement;
+    class Placement;
 
   private:
     QByteArray absolutePath() const;
@@ -102,6 +105,8 @@ class FormStorage : public QObject {
     void restorePlacement(const Placement& stored);
     void restoreState(const Placement& stored);
     void restoreTexts(const SettingsFile& file);
+    // The window's binding of a text key, or null.
+    const StoredText* boundText(const SettingKey& key) const;
     QRect normalFrame() const;
 
     QWidget* form_;

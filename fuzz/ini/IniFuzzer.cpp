@@ -3,20 +3,28 @@
 // line of its key (or the lines it adds).
 #include "inifile/Cp1252.h"
 #include "inifile/IniText.h"
+#include "settings/SettingsSchema.h"
 
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The store's section and keys, and a few names it never writes.
+std::vector<std::string> knownNames() {
+    std::vector<std::string> names = settings::savedNames("1024x768");
+    names.insert(names.end(), {settings::kSection, "tform1", "", "S"});
+    return names;
+}
 
 // Names as the store uses them: a read can only find back a name that is
 // not blank at its ends and holds no '=', ']', ';' or line break.
 std::string pickName(FuzzedDataProvider& data) {
-    static const char* const Known[] = {"TForm1",  "tform1",         "Flags", "NormPos(1024x768)",
-                                        "NormPos", "Label1_Caption", "",      "S"};
+    static const std::vector<std::string> Known = knownNames();
     if (data.ConsumeBool())
-        return Known[data.ConsumeIntegralInRange<std::size_t>(0, std::size(Known) - 1)];
+        return Known[data.ConsumeIntegralInRange<std::size_t>(0, Known.size() - 1)];
     static const char Letters[] = "abcXYZ_(0x9) .";
     std::string name;
     const std::size_t length = data.ConsumeIntegralInRange<std::size_t>(1, 8);

@@ -8,6 +8,7 @@
 #include "LockHolder.h"
 #include "TempFolder.h"
 #include "TestUsers.h"
+#include "settings/SettingsSchema.h"
 
 #include <chrono>
 #include <csignal>
@@ -33,9 +34,8 @@ using testusers::user;
 constexpr gid_t NoGroup = 65534;
 const testusers::Account kRoot{"root", 0, 0};
 
-const char* const TenKeys[] = {
-    "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
-    "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
+// The keys a save writes, as the store names them.
+const std::vector<std::string> TenKeys = settings::savedNames("1024x768");
 
 // Becomes `account` (with its group alone), in a child process.
 bool become(const testusers::Account& account) {
@@ -194,7 +194,7 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
             if (child == 0) {
                 inifile::ProfileFile file(path);
                 const bool ok = file.update([copy](inifile::Profile& profile) {
-                    for (const char* key : TenKeys)
+                    for (const std::string& key : TenKeys)
                         profile.set("TForm1", key, "copy" + std::to_string(copy));
                 }) == inifile::UpdateStatus::Written;
                 ::_exit(ok ? 0 : 1);
@@ -209,7 +209,7 @@ TEST(SettingsFileConcurrency, LastSaveDecidesEveryKey) {
         const inifile::Profile profile(inifile::ProfileFile(path).load().text);
         const std::optional<std::string> first = profile.read("TForm1", TenKeys[0]);
         ASSERT_TRUE(first.has_value()) << round;
-        for (const char* key : TenKeys)
+        for (const std::string& key : TenKeys)
             EXPECT_EQ(profile.read("TForm1", key), first) << round << " " << key;
         EXPECT_EQ(temporaries(folder.path()), std::vector<std::string>{});
     }

@@ -3,6 +3,7 @@
 // long names, dead writers' leftovers removed.
 #include "IniKeys.h"
 #include "TempFolder.h"
+#include "settings/SettingsSchema.h"
 
 #include <windows.h>
 
@@ -21,9 +22,8 @@
 
 namespace {
 
-const char* const TenKeys[] = {
-    "Flags",   "ShowCmd", "MinMaxPos(1024x768)", "MinMaxPos",      "NormPos(1024x768)",
-    "NormPos", "Visible", "MsqDepart_Text",      "Label3_Caption", "Label1_Caption"};
+// The keys a save writes, as the store names them.
+const std::vector<std::string> TenKeys = settings::savedNames("1024x768");
 
 std::wstring wide(const std::string& utf8) {
     const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
@@ -126,7 +126,7 @@ TEST(WindowsFileConcurrency, LastSaveDecidesEveryKeyAndReadersSeeWholeFiles) {
     const std::string path = folder.file("zolvar.ini");
     const auto saveAs = [&path](const std::string& value) {
         return inifile::ProfileFile(path).update([&value](inifile::Profile& profile) {
-            for (const char* key : TenKeys)
+            for (const std::string& key : TenKeys)
                 profile.set("TForm1", key, value);
         });
     };
@@ -139,7 +139,7 @@ TEST(WindowsFileConcurrency, LastSaveDecidesEveryKeyAndReadersSeeWholeFiles) {
             const inifile::Profile profile(inifile::ProfileFile(path).load().text);
             const std::optional<std::string> first = profile.read("TForm1", TenKeys[0]);
             bool whole = first.has_value();
-            for (const char* key : TenKeys)
+            for (const std::string& key : TenKeys)
                 whole = whole && profile.read("TForm1", key) == first;
             torn += whole ? 0 : 1;
             ++reads;
@@ -158,7 +158,7 @@ TEST(WindowsFileConcurrency, LastSaveDecidesEveryKeyAndReadersSeeWholeFiles) {
         const inifile::Profile profile(inifile::ProfileFile(path).load().text);
         const std::optional<std::string> first = profile.read("TForm1", TenKeys[0]);
         ASSERT_TRUE(first.has_value()) << round;
-        for (const char* key : TenKeys)
+        for (const std::string& key : TenKeys)
             EXPECT_EQ(profile.read("TForm1", key), first) << round << " " << key;
     }
     writing = false;

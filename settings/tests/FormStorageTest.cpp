@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "inifile/Cp1252.h"
 #include "services/DateText.h"
+#include "settings/SettingsSchema.h"
 #include "widgets/MaskEdit.h"
 
 #include <QApplication>
@@ -52,13 +53,13 @@ class FormStorageTest : public fakes::PlatformFixture {
         date->setDateText(DesignDate);
         label = new QLabel(DesignLabel, &form);
         title = new QLabel(DesignTitle, &form);
-        storage = new FormStorage(&form, QStringLiteral("TForm1"));
+        storage = new FormStorage(&form);
         storage->StoredTexts = {
-            {QStringLiteral("MsqDepart_Text"), [this] { return date->Text(); },
+            {&settings::keys::TargetDate, [this] { return date->Text(); },
              [this](const QString& text) { date->setDateText(text); }},
-            {QStringLiteral("Label3_Caption"), [this] { return spoilingLabelText(); },
+            {&settings::keys::DateLabel, [this] { return spoilingLabelText(); },
              [this](const QString& text) { label->setText(text); }},
-            {QStringLiteral("Label1_Caption"), [this] { return title->text(); },
+            {&settings::keys::WindowTitle, [this] { return title->text(); },
              [this](const QString& text) { title->setText(text); }},
         };
         storage->OnRestorePlacement = [this] { ++restores; };
@@ -532,7 +533,7 @@ TEST_F(FormStorageTest, NormalRectangleNeverDriftsWhateverTheShowCommand) {
         for (int cycle = 0; cycle < 4; ++cycle) {
             QWidget window;
             window.setGeometry(120, 80, 300, 200);
-            FormStorage store(&window, QStringLiteral("TForm1"));
+            FormStorage store(&window);
             store.IniFileName = QByteArray::fromStdString(path);
             store.RestoreFormPlacement();
             window.show();

@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "TestUsers.h"
 #include "settings/FormStorage.h"
+#include "settings/SettingsSchema.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -166,7 +167,7 @@ class FirstSaveTest : public fakes::PlatformFixture {};
 
 // The window title as the only stored text.
 std::vector<settings::StoredText> titleOnly(QLabel* title) {
-    return {{QStringLiteral("Label1_Caption"), [title] { return title->text(); },
+    return {{&settings::keys::WindowTitle, [title] { return title->text(); },
              [title](const QString& text) { title->setText(text); }}};
 }
 
@@ -174,7 +175,7 @@ TEST_F(FirstSaveTest, TheFirstSaveCreatesTheConfigurationFolder) {
     TempFolder folder;
     QWidget form;
     auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
-    FormStorage storage(&form, QStringLiteral("TForm1"));
+    FormStorage storage(&form);
     storage.StoredTexts = titleOnly(title);
     const std::string path = folder.file("config/zolvar/zolvar.ini");
     storage.IniFileName = QByteArray::fromStdString(path);
@@ -217,7 +218,7 @@ TEST_F(FirstSaveTest, NamesThatAreNotUtf8AreKeptAsTheyAre) {
         SCOPED_TRACE(stored);
         QWidget form;
         auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
-        FormStorage storage(&form, QStringLiteral("TForm1"));
+        FormStorage storage(&form);
         storage.StoredTexts = titleOnly(title);
         storage.IniFileName = QByteArray::fromStdString(path);
         storage.RestoreFormPlacement();
@@ -279,7 +280,7 @@ TEST_F(FirstSaveTest, AnInstalledCopyKeepsEachUsersSettingsAtHome) {
                 ::_exit(1);
             QWidget form;
             auto* title = new QLabel(QStringLiteral("Zolvar !"), &form);
-            FormStorage storage(&form, QStringLiteral("TForm1"));
+            FormStorage storage(&form);
             storage.StoredTexts = titleOnly(title);
             storage.IniFileName = path;
             storage.RestoreFormPlacement();
