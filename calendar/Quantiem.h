@@ -17,7 +17,7 @@ struct Date {
     friend bool operator==(const Date&, const Date&) = default;
 };
 
-// The first year a date text may name: DateValide refuses earlier ones, and
+// The first year a date text may name: readDateText refuses earlier ones, and
 // Esc in the main window raises them to it.
 inline constexpr int32_t kFirstYear = 1800;
 
@@ -45,12 +45,13 @@ std::optional<Date> parseDate(std::string_view text, char separator = '/');
 // Writes a date as "dd/mm/yyyy" with the given separator.
 std::string formatDate(const Date& date, char separator = '/');
 
-// True when the text of a date field is an acceptable date: no unfilled
-// position, a year of 1800 or later, and a day that exists.
+// Whether readDateText finds a date in the text: the fuzzer's and the
+// tests' question; the program reads the date itself.
 bool DateValide(std::string_view text, char separator = '/');
 
-// Reads a date field's text once: its date when DateValide accepts the text,
-// nothing otherwise.
+// Reads a date field's text once: its date when the text is an acceptable
+// date (no unfilled position, a year of kFirstYear or later, a day that
+// exists), nothing otherwise.
 std::optional<Date> readDateText(std::string_view text, char separator = '/');
 
 // Reads positions 7 to 10 of a date text as a number, or nothing when they

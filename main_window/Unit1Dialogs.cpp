@@ -59,8 +59,7 @@ void TForm1::BitBtn1Click() {
         CentrerFenetre(Form2, this);
         PremiereAide = false;
     }
-    if (Form2)
-        Form2->exec();
+    Form2->exec();
     PremierPlan(this, true);
 }
 

@@ -27,7 +27,7 @@ QString formatShortDate(const QDate& date);
 QString formatHintDate(const QDateTime& moment);
 
 // Reads the text of a date field once, with the locale's separator: its date
-// when DateValide accepts it, nothing otherwise.
+// when Quantiem::readDateText accepts it, nothing otherwise.
 std::optional<Quantiem::Date> readDateText(const QString& text);
 
 // The calendar's date of a day.

@@ -31,7 +31,7 @@ class MaskEdit : public QLineEdit {
     // Sets the text as the program does: fitted into the mask, and it becomes
     // the text that Esc returns to. (QLineEdit::setText only shows a text.)
     void setDateText(const QString& text);
-    // The date the text names when it is an acceptable one (DateValide),
+    // The date the text names when it is an acceptable one (readDateText),
     // nothing while it is not; read when the text last changed.
     const std::optional<Quantiem::Date>& date() const { return date_; }
 
