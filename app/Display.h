@@ -1,6 +1,6 @@
 // The display the program runs on. On Linux: X11 when it can be reached,
 // else the session's Wayland compositor, else a French message that names
-// the failure (Display.cpp); on Windows, the desktop (DisplayWindows.cpp).
+// the failure (DisplayX11.cpp); on Windows, the desktop (DisplayWindows.cpp).
 #pragma once
 
 #include <string>

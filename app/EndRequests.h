@@ -1,5 +1,5 @@
 // Requests to end the program that come from outside its windows: signals
-// on a POSIX system (EndRequests.cpp), a console's Ctrl+C, Ctrl+Break or
+// on a POSIX system (EndRequestsPosix.cpp), a console's Ctrl+C, Ctrl+Break or
 // close on Windows (EndRequestsWindows.cpp). Each ends every running loop as
 // a loop ended without a close: a modal box closes as cancelled, the main
 // loop ends, and the main block saves without asking.

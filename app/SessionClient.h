@@ -1,6 +1,6 @@
 // The program and the end of the desktop session: how a session's end, a
 // checkpoint and "Die" reach the main window. On Linux as a client of the X
-// session manager (XSMP, SessionClient.cpp); on Windows through the end
+// session manager (XSMP, SessionClientX11.cpp); on Windows through the end
 // session messages (SessionClientWindows.cpp).
 #pragma once
 

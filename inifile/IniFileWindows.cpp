@@ -1,5 +1,5 @@
 // Reading the settings file whole, and its locked, atomic replacement, with
-// the Windows calls: the twin of IniFile.cpp.
+// the Windows calls: the twin of IniFilePosix.cpp.
 #include "inifile/IniFile.h"
 #include "inifile/ProfileUpdate.h"
 
