@@ -7,6 +7,14 @@
 
 namespace settings {
 
+QByteArray iniPathBeside(const QByteArray& executablePath) {
+    const qsizetype separator = lastSeparator(executablePath);
+    const QByteArray name = executablePath.mid(separator + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray base = dot > 0 ? name.left(dot) : name;
+    return executablePath.left(separator + 1) + base + ".ini";
+}
+
 const SettingsPath& settingsPath() {
     static const SettingsPath path = [] {
         const PlaceFacts facts = placeFacts(executablePath());

@@ -13,6 +13,10 @@ namespace settings {
 // path with its extension replaced by (or extended with) ".ini".
 QByteArray iniPathBeside(const QByteArray& executablePath);
 
+// Where the last folder separator of `path` stands, or -1: '/', and on
+// Windows '\\' too.
+qsizetype lastSeparator(const QByteArray& path);
+
 // What the choice depends on, gathered once at start-up.
 struct PlaceFacts {
     // The executable's path with ".ini" (iniPathBeside); empty when the
@@ -25,9 +29,10 @@ struct PlaceFacts {
     bool fileBeside = false;
     // The user may create a file in the executable's folder.
     bool folderWritable = false;
-    // $XDG_CONFIG_HOME as set (used only when absolute), and the home
-    // folder; on Windows %APPDATA% and the user's profile folder.
-    QByteArray xdgConfigHome;
+    // The user's configuration folder as the environment names it
+    // ($XDG_CONFIG_HOME, on Windows %APPDATA%; used only when absolute), and
+    // the home folder (on Windows the user's profile folder).
+    QByteArray userConfigFolder;
     QByteArray home;
 };
 

@@ -78,7 +78,7 @@ QByteArray chooseSettingsPath(const PlaceFacts& facts) {
     const bool installed = facts.installed || facts.besideExecutable.isEmpty();
     if (!installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
-    QByteArray base = facts.xdgConfigHome;
+    QByteArray base = facts.userConfigFolder;
     if (!absolute(base)) {
         // With no home at all there is nowhere better: an installed copy
         // keeps nothing (its refused writes are reported), another one its
@@ -94,17 +94,13 @@ QList<QByteArray> systemProgramFolders() {
     return QByteArray(ZOLVAR_SYSTEM_BINDIRS).split(':');
 }
 
-QByteArray iniPathBeside(const QByteArray& executablePath) {
-    const qsizetype slash = executablePath.lastIndexOf('/');
-    const QByteArray name = executablePath.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray base = dot > 0 ? name.left(dot) : name;
-    return executablePath.left(slash + 1) + base + ".ini";
+qsizetype lastSeparator(const QByteArray& path) {
+    return path.lastIndexOf('/');
 }
 
 PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
-    facts.xdgConfigHome = qgetenv("XDG_CONFIG_HOME");
+    facts.userConfigFolder = qgetenv("XDG_CONFIG_HOME");
     facts.home = homeFolder();
     // No /proc, or a path past PATH_MAX: the executable's place is unknown.
     if (!absolute(executablePath))

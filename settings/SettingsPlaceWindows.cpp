@@ -27,10 +27,6 @@ bool absolute(const QByteArray& path) {
     return drive || path.startsWith("\\\\") || path.startsWith("//");
 }
 
-qsizetype lastSeparator(const QByteArray& path) {
-    return std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
-}
-
 QByteArray joined(const QByteArray& folder, const QByteArray& name) {
     if (folder.endsWith('\\') || folder.endsWith('/'))
         return folder + name;
@@ -99,9 +95,9 @@ QByteArray chooseSettingsPath(const PlaceFacts& facts) {
     const bool installed = facts.installed || facts.besideExecutable.isEmpty();
     if (!installed && (facts.fileBeside || facts.folderWritable))
         return facts.besideExecutable;
-    if (!absolute(facts.xdgConfigHome))
+    if (!absolute(facts.userConfigFolder))
         return installed ? QByteArray() : facts.besideExecutable;
-    return joined(joined(facts.xdgConfigHome, "zolvar"), "zolvar.ini");
+    return joined(joined(facts.userConfigFolder, "zolvar"), "zolvar.ini");
 }
 
 QList<QByteArray> systemProgramFolders() {
@@ -112,17 +108,13 @@ QList<QByteArray> systemProgramFolders() {
     return folders;
 }
 
-QByteArray iniPathBeside(const QByteArray& executablePath) {
-    const qsizetype separator = lastSeparator(executablePath);
-    const QByteArray name = executablePath.mid(separator + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray base = dot > 0 ? name.left(dot) : name;
-    return executablePath.left(separator + 1) + base + ".ini";
+qsizetype lastSeparator(const QByteArray& path) {
+    return std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
 }
 
 PlaceFacts placeFacts(const QByteArray& executablePath, const QList<QByteArray>& systemFolders) {
     PlaceFacts facts;
-    facts.xdgConfigHome = environment("APPDATA");
+    facts.userConfigFolder = environment("APPDATA");
     facts.home = environment("USERPROFILE");
     // The executable's place is unknown: no name relative to the current folder.
     if (!absolute(executablePath))

@@ -31,7 +31,7 @@ struct PlaceCase {
     bool installed;
     bool fileBeside;
     bool folderWritable;
-    QByteArray xdgConfigHome;
+    QByteArray userConfigFolder;
     QByteArray home;
     QByteArray expected;
 };
@@ -72,7 +72,7 @@ TEST(SettingsPlace, BesideTheExecutableUnlessItsFolderCannotTakeOne) {
         facts.installed = c.installed;
         facts.fileBeside = c.fileBeside;
         facts.folderWritable = c.folderWritable;
-        facts.xdgConfigHome = c.xdgConfigHome;
+        facts.userConfigFolder = c.userConfigFolder;
         facts.home = c.home;
         EXPECT_EQ(settings::chooseSettingsPath(facts), c.expected);
     }

@@ -39,7 +39,7 @@ TEST(SettingsPlaceWindows, BesideTheExecutableUnlessInstalled) {
         facts.installed = c.installed;
         facts.fileBeside = c.fileBeside;
         facts.folderWritable = c.folderWritable;
-        facts.xdgConfigHome = c.appData;
+        facts.userConfigFolder = c.appData;
         EXPECT_EQ(settings::chooseSettingsPath(facts), c.expected);
     }
 }
@@ -51,9 +51,9 @@ TEST(SettingsPlaceWindows, AnUnknownExecutableKeepsItsFileAsAnInstalledCopy) {
         SCOPED_TRACE(unknown.constData());
         settings::PlaceFacts facts = settings::placeFacts(unknown);
         EXPECT_TRUE(facts.besideExecutable.isEmpty());
-        facts.xdgConfigHome = kAppData;
+        facts.userConfigFolder = kAppData;
         EXPECT_EQ(settings::chooseSettingsPath(facts), kInAppData);
-        facts.xdgConfigHome.clear();
+        facts.userConfigFolder.clear();
         EXPECT_EQ(settings::chooseSettingsPath(facts), QByteArray());
     }
 }
