@@ -122,4 +122,9 @@ class ProfileFile {
     Trust trust_;
 };
 
+// Where the file layer says why it refused a folder, a link or a file on the
+// way to the settings file (a line of text); nothing is said until the
+// program gives it a log.
+void setRefusalLog(std::function<void(const std::string&)> log);
+
 } // namespace inifile

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <dirent.h>
@@ -245,6 +246,16 @@ std::optional<std::string> linkTarget(int link) {
     return std::string(buffer.data(), std::size_t(length));
 }
 
+// Why a name on the way was refused, for the log: the name as walked, its
+// owner and mode.
+std::optional<Place> refused(const std::string& walked, const struct stat& st, const char* why) {
+    char owner[64];
+    std::snprintf(owner, sizeof owner, " (owner %u, mode %o): ", unsigned(st.st_uid),
+                  unsigned(st.st_mode & 07777));
+    logRefusal(walked + owner + why);
+    return std::nullopt;
+}
+
 // Follows `path` one name at a time, as the kernel does, each folder
 // checked on the descriptor then used to go on (judgeFolder), each link on
 // the descriptor its target is read from: a link is followed when it
@@ -271,9 +282,12 @@ std::optional<Place> resolve(const std::string& given, Trust trust, bool makeFol
         return std::nullopt;
     std::deque<Name> names = namesOf(path, false);
     int links = 0;
+    // The names as followed, for the log.
+    std::string walked;
     while (!names.empty()) {
         Name name = std::move(names.front());
         names.pop_front();
+        walked += "/" + name.text;
         Fd entry(::openat(place.folder.get(), name.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!entry && errno == ENOENT && names.empty()) {
             place.name = std::move(name.text); // a missing file in an existing folder
@@ -287,15 +301,19 @@ std::optional<Place> resolve(const std::string& given, Trust trust, bool makeFol
                 ::openat(place.folder.get(), name.text.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         }
         struct stat st {};
-        if (!entry || ::fstat(entry.get(), &st) != 0)
+        if (!entry || ::fstat(entry.get(), &st) != 0) {
+            logRefusal(walked + ": " + std::strerror(errno));
             return std::nullopt;
+        }
         // "..": the parent, already ours to pass through on the way down,
         // or a folder to judge like any other.
         if (name.text != ".." && !mayUseEntry(place, st.st_uid))
-            return std::nullopt;
+            return refused(walked, st, "another user's, in a folder others may write in");
         if (S_ISLNK(st.st_mode)) {
-            if (++links > MaxLinks || !(place.shared || program || trustedOwner(st.st_uid)))
-                return std::nullopt;
+            if (++links > MaxLinks)
+                return refused(walked, st, "too many links");
+            if (!(place.shared || program || trustedOwner(st.st_uid)))
+                return refused(walked, st, "a link another user may change");
             const std::optional<std::string> target = linkTarget(entry.get());
             if (!target)
                 return std::nullopt;
@@ -303,6 +321,7 @@ std::optional<Place> resolve(const std::string& given, Trust trust, bool makeFol
             names.insert(names.begin(), inside.begin(), inside.end());
             program = false;
             if (target->front() == '/') {
+                walked.clear();
                 place.folder = openFolder(AT_FDCWD, "/");
                 if (!place.folder || !judgeFolder(place.folder.get(), program, place))
                     return std::nullopt;
@@ -314,8 +333,10 @@ std::optional<Place> resolve(const std::string& given, Trust trust, bool makeFol
             place.fromLink = name.fromLink;
             return place;
         }
-        if (!S_ISDIR(st.st_mode) || !judgeFolder(entry.get(), program, place))
-            return std::nullopt;
+        if (!S_ISDIR(st.st_mode))
+            return refused(walked, st, "not a folder");
+        if (!judgeFolder(entry.get(), program, place))
+            return refused(walked, st, "a folder another user may change");
         place.folder = std::move(entry);
     }
     return std::nullopt; // the path names a folder

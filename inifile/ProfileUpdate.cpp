@@ -6,6 +6,22 @@
 
 namespace inifile {
 
+namespace {
+std::function<void(const std::string&)>& refusalLog() {
+    static std::function<void(const std::string&)> log;
+    return log;
+}
+} // namespace
+
+void setRefusalLog(std::function<void(const std::string&)> log) {
+    refusalLog() = std::move(log);
+}
+
+void logRefusal(const std::string& why) {
+    if (refusalLog())
+        refusalLog()(why);
+}
+
 UpdateStatus applyEdit(std::string_view before, const std::function<void(Profile&)>& edit,
                        const std::function<bool(std::string_view)>& replace) {
     DecodedText decoded = decodeFile(before);

@@ -10,6 +10,9 @@
 
 namespace inifile {
 
+// Says why a path was refused, to the log the program gave (setRefusalLog).
+void logRefusal(const std::string& why);
+
 // The locked file's bytes `before`, decoded, edited and encoded back in
 // their own encoding, then handed to `replace` unless no byte changed. A
 // result past MaxFileSize is refused: never a file that the next start would

@@ -8,7 +8,9 @@
 #include "settings/SettingsPlace.h"
 #include "settings/SettingsSchema.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +22,13 @@
 #include <iterator>
 
 namespace settings {
+
+namespace {
+// Silent unless QT_LOGGING_RULES turns it on: where the file is, why a
+// folder on its way was refused, what a window manager's frame changed,
+// which keys a save left out.
+Q_LOGGING_CATEGORY(lcSettings, "zolvar.settings", QtWarningMsg)
+} // namespace
 
 // Texts to and from the settings file's bytes: Windows-1252, or UTF-8 when
 // the file is Unicode (a UTF-8 or UTF-16LE mark; answering in the same
@@ -178,6 +187,8 @@ class FrameWatcher : public QObject {
             done_ = true;
             const QPoint at = form_->frameGeometry().topLeft();
             const QPoint place = grabbablePlace(form_, at);
+            qCInfo(lcSettings) << "the window manager framed the window:" << form_->frameGeometry()
+                               << "around" << form_->geometry() << "; moved to" << place;
             if (place != at)
                 QTimer::singleShot(0, form_, [form = form_, place] { moveFrame(form, place); });
             deleteLater();
@@ -203,7 +214,12 @@ constexpr int BorderWidth = 1;
 
 FormStorage::FormStorage(QWidget* form)
     : QObject(form), PlacesWindows(platformPlacesWindows()), form_(form),
-      section_(QString::fromLatin1(kSection)) {}
+      section_(QString::fromLatin1(kSection)) {
+    // The file layer's refusals go to this category's log.
+    inifile::setRefusalLog([](const std::string& why) {
+        qCInfo(lcSettings, "refused on the way to the settings file: %s", why.c_str());
+    });
+}
 
 bool FormStorage::platformPlacesWindows() {
     // Qt's Wayland platforms ("wayland", "wayland-egl"...): the compositor
@@ -228,6 +244,8 @@ inifile::ProfileFile FormStorage::profileFile() const {
 
 void FormStorage::RestoreFormPlacement() {
     saved_ = false;
+    qCInfo(lcSettings) << "restoring from" << QFile::decodeName(absolutePath())
+                       << (IniBesideProgram ? "(beside the program)" : "(the user's)");
     {
         const SettingsFile file(profileFile().load(), section_);
         Placement stored;
@@ -275,6 +293,7 @@ void FormStorage::restorePlacement(const Placement& stored) {
 
     if (storedMinMax.isEmpty() && storedNormal.isEmpty())
         return;
+    qCInfo(lcSettings) << "stored place" << storedNormal << ", asked at" << QPoint(left, top);
     // The stored right and bottom are not used: the window keeps its size,
     // only its place comes from the file.
     const qint64 right = qint64(left) + frame.width();
@@ -383,8 +402,11 @@ SaveResult FormStorage::SaveFormPlacement() {
             // Where the compositor places the window, what Qt reports is
             // not its place: the stored one is kept for the next run under
             // X11.
-            if (!PlacesWindows)
+            if (!PlacesWindows) {
+                qCInfo(lcSettings, "%s left as stored: the compositor places the window",
+                       key->name);
                 continue;
+            }
             if (key->screenSized)
                 values.emplace_back(screenSizeKey(keyName(*key)), placement[*key]);
             values.emplace_back(keyName(*key), placement[*key]);
@@ -407,11 +429,14 @@ SaveResult FormStorage::SaveFormPlacement() {
         },
         lockTimedOut_ ? std::chrono::milliseconds(0) : inifile::LockWait);
     if (status == inifile::UpdateStatus::Busy) {
+        qCInfo(lcSettings) << "save: another process kept the file locked";
         lockTimedOut_ = true;
         return {SaveResult::Busy, path};
     }
-    if (status == inifile::UpdateStatus::Refused)
+    if (status == inifile::UpdateStatus::Refused) {
+        qCInfo(lcSettings) << "save refused:" << QFile::decodeName(path);
         return {SaveResult::Refused, path};
+    }
 
     if (OnSavePlacement)
         OnSavePlacement();

@@ -16,6 +16,7 @@
 #include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
@@ -30,6 +31,10 @@
 namespace widgets {
 
 namespace {
+
+// Silent unless QT_LOGGING_RULES turns it on: the keys left to a screen
+// reader, and why.
+Q_LOGGING_CATEGORY(lcAccess, "zolvar.access", QtWarningMsg)
 
 // The actions added to one widget; a child object, so it goes with it.
 class ActionList : public QObject {
@@ -409,6 +414,10 @@ class ScreenReaderKeys : public QObject {
         const bool gaveUp = sent && gaveUp_ && *gaveUp_ >= *sent;
         if (!leftToScreenReader(key->key(), key->modifiers(), event->spontaneous(), waited, gaveUp))
             return false;
+        qCInfo(lcAccess) << "key" << Qt::hex << key->key() << "dropped: sent on" << waited
+                         << "ms late by the accessibility bridge"
+                         << (gaveUp ? "after it gave up waiting" : "")
+                         << "; the screen reader's to act on";
         dropped_.insert(key->nativeScanCode());
         return true;
     }

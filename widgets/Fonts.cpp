@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -19,6 +21,10 @@
 namespace widgets {
 
 namespace {
+
+// Silent unless QT_LOGGING_RULES turns it on: the face and heights the
+// fitting chose, and why it measured or not.
+Q_LOGGING_CATEGORY(lcFonts, "zolvar.fonts", QtWarningMsg)
 
 // The face the layout is drawn for.
 const QString kDesignFamily = QStringLiteral("Liberation Sans");
@@ -187,7 +193,16 @@ bool designHeightsFit(const QFont& face) {
 }
 
 int fittingHeight(int designHeight, const std::vector<DesignText>& texts, const QFont& face) {
-    return designHeightsFit(face) ? designHeight : measuredHeight(designHeight, texts, face);
+    if (designHeightsFit(face)) {
+        qCInfo(lcFonts) << "face" << face.family() << "(" << QFontInfo(face).family() << "): height"
+                        << designHeight
+                        << "as designed, not measured: a proven face, style and scale";
+        return designHeight;
+    }
+    const int height = measuredHeight(designHeight, texts, face);
+    qCInfo(lcFonts) << "face" << face.family() << "(" << QFontInfo(face).family() << "): height"
+                    << height << "measured for design height" << designHeight;
+    return height;
 }
 
 int measuredHeight(int designHeight, const std::vector<DesignText>& texts, const QFont& face) {

@@ -82,8 +82,12 @@ std::optional<QMargins> askFrame(QWidget* window) {
     // A window manager answers at once or not at all: a short bounded wait
     // for its answer, once per window.
     constexpr std::chrono::milliseconds kPatience(250);
-    return frameMargins(
+    const std::optional<QMargins> frame = frameMargins(
         x11::askWindowManager(id, atoms[0], atoms[1], XCB_ATOM_CARDINAL, 4, kPatience));
+    if (frame)
+        qCInfo(x11::lcX11) << "frame the window manager will draw around" << window->objectName()
+                           << *frame;
+    return frame;
 }
 
 void clearWindowNames(QWidget* window) {

@@ -15,6 +15,8 @@
 
 namespace x11 {
 
+Q_LOGGING_CATEGORY(lcX11, "zolvar.x11", QtWarningMsg)
+
 namespace {
 
 // The atoms asked so far; a new connection (a test's application made
@@ -186,6 +188,7 @@ std::optional<std::vector<uint32_t>> askWindowManager(xcb_window_t window, xcb_a
         pollfd readable{xcb_get_file_descriptor(listener.get()), POLLIN, 0};
         poll(&readable, 1, int(left.count()) + 1);
     }
+    qCInfo(lcX11, "no answer from the window manager within %lld ms", qint64(patience.count()));
     return std::nullopt;
 }
 
@@ -274,6 +277,9 @@ class ActiveWindowFocus final : public QAbstractNativeEventFilter {
             window = modal;
         if (window->flags() & Qt::WindowDoesNotAcceptFocus)
             return;
+        qCInfo(lcX11,
+               "the window manager made 0x%x active with the focus on 0x%x: focus given to it",
+               unsigned(window->winId()), unsigned(focused));
         xcb_set_input_focus(server, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), time);
         xcb_flush(server);
     }

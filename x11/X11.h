@@ -4,6 +4,7 @@
 // does nothing and finds nothing.
 #pragma once
 
+#include <QLoggingCategory>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include <xcb/xcb.h>
 
 namespace x11 {
+
+// Silent unless QT_LOGGING_RULES turns it on: what the window manager
+// answered and what the program did about it.
+Q_DECLARE_LOGGING_CATEGORY(lcX11)
 
 // Whether the X display named (as DISPLAY names it) answers, before any
 // application exists: connecting is the only sure test, as the server may be

@@ -368,6 +368,25 @@ TEST(SettingsFileFolders, AFolderAnotherUserMayChangeLeadsNowhere) {
     EXPECT_EQ(TempFolder::read(path), Before);
 }
 
+// A refused folder is named in the log the program gives, with its owner,
+// mode and the reason; a usable path says nothing.
+TEST(SettingsFileFolders, TheLogSaysWhichFolderWasRefusedAndWhy) {
+    TempFolder folder;
+    const std::string open = folder.file("open");
+    std::filesystem::create_directory(open);
+    ::chmod(open.c_str(), 0777); // anyone may write in it, and it is not sticky
+    std::vector<std::string> lines;
+    inifile::setRefusalLog([&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(inifile::IniFile(folder.file("z.ini")).WriteString("S", "k", "v"));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(inifile::IniFile(open + "/z.ini").WriteString("S", "k", "v"));
+    inifile::setRefusalLog(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("/open (owner " + std::to_string(::geteuid()) +
+                                   ", mode 777): a folder another user may change"))
+        << lines[0];
+}
+
 // A group whose only member is the user (Debian's private group of each
 // account) gives no one else a way in: its write bit is the user's. Root is
 // the user here: its group holds no one else, "nogroup" holds other
