@@ -51,10 +51,6 @@ const QString kBannerGap = QStringLiteral("     ");
 // The layout's fonts: the window's, and the banner's bold one.
 constexpr int kPoliceFenetre = 13;
 constexpr int kPoliceDefil = 24;
-// The labels' boxes: a label sizes itself to its caption, and the layout's
-// captions fit these.
-const QRect kPlaceLabel2{13, 6, 101, 16};
-const QRect kPlaceLabel3{13, 63, 205, 16};
 
 // The two colour schemes of the countdown, chosen by the days left; each
 // has its own wording of the banner's message.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -182,6 +183,10 @@ inline constexpr char kFarHint[] = QT_TRANSLATE_NOOP("TForm1", "Çà approche ..
 // are left, and when fewer are.
 inline constexpr int kFarPace = 150;
 inline constexpr int kNearPace = 100;
+// The labels' boxes: a label sizes itself to its caption, and the layout's
+// captions fit these.
+inline constexpr QRect kPlaceLabel2{13, 6, 101, 16};
+inline constexpr QRect kPlaceLabel3{13, 63, 205, 16};
 // How many places the mascot hops among.
 inline constexpr int kMascotPlaces = 20;
 // The frame the worm starts on, in the main window and in Vevar.

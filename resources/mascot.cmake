@@ -6,6 +6,7 @@ find_package(GIF REQUIRED)
 
 add_executable(mascot_gif ${CMAKE_CURRENT_LIST_DIR}/tools/mascot_gif.cpp)
 target_link_libraries(mascot_gif PRIVATE GIF::GIF)
+target_include_directories(mascot_gif PRIVATE ${PROJECT_SOURCE_DIR})
 
 set(ZOLVAR_MASCOT_FRAMES ${CMAKE_CURRENT_LIST_DIR}/mascot/frames.txt)
 set(ZOLVAR_MASCOT_GIF ${CMAKE_CURRENT_LIST_DIR}/mascot/zolvar.gif CACHE INTERNAL "")

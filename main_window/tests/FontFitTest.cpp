@@ -147,11 +147,11 @@ TEST_P(FontFit, MainWindowTextsFitTheirBoxes) {
     form->fitFonts(face);
     for (const QString& caption : {tr1("Nous sommes le"), tr1("Autre date : ")}) {
         form->Label2->setCaption(caption);
-        EXPECT_LE(form->Label2->width(), 101) << caption.toStdString();
-        EXPECT_INSIDE(form->Label2->font(), caption, QSize(101, 16));
+        EXPECT_LE(form->Label2->width(), kPlaceLabel2.width()) << caption.toStdString();
+        EXPECT_INSIDE(form->Label2->font(), caption, kPlaceLabel2.size());
     }
-    EXPECT_LE(form->Label3->width(), 205);
-    EXPECT_INSIDE(form->Label3->font(), form->Label3->text(), QSize(205, 16), true);
+    EXPECT_LE(form->Label3->width(), kPlaceLabel3.width());
+    EXPECT_INSIDE(form->Label3->font(), form->Label3->text(), kPlaceLabel3.size(), true);
 
     for (widgets::MaskEdit* field : {form->MsqDate, form->MsqDepart})
         for (const QString& date : widgets::dateFieldTexts()) {

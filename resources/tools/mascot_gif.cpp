@@ -7,6 +7,8 @@
 //   frame N delay D same M      the picture and place of frame M again
 // Pixels: '.' transparent, '#' black, 'g' green, 'r' red, 'w' white.
 // Frames must come in order, 0 to 22.
+#include "resources/MascotPalette.h"
+
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
@@ -27,26 +29,6 @@ constexpr int kFrameWidth = 22;
 constexpr int kFrameHeight = 33;
 constexpr int kFrameCount = 23;
 constexpr int kTransparent = 11;
-
-// The classic sixteen colours, the same table in every frame.
-constexpr std::array<GifColorType, 16> kPalette{{
-    {0, 0, 0},
-    {191, 0, 0},
-    {0, 191, 0},
-    {191, 191, 0},
-    {0, 0, 191},
-    {191, 0, 191},
-    {0, 191, 191},
-    {192, 192, 192},
-    {128, 128, 128},
-    {255, 0, 0},
-    {0, 255, 0},
-    {255, 255, 0},
-    {0, 0, 255},
-    {255, 0, 255},
-    {0, 255, 255},
-    {255, 255, 255},
-}};
 
 std::optional<GifPixelType> colourOf(char c) {
     switch (c) {
@@ -146,7 +128,11 @@ bool writeGif(const char* path, const std::vector<Frame>& frames) {
     }
     EGifSetGifVersion(gif, true);
 
-    ColorMapObject* palette = GifMakeMapObject(int(kPalette.size()), kPalette.data());
+    std::array<GifColorType, resources::kMascotPalette.size()> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {resources::kMascotPalette[i][0], resources::kMascotPalette[i][1],
+                      resources::kMascotPalette[i][2]};
+    ColorMapObject* palette = GifMakeMapObject(int(colours.size()), colours.data());
     // No global colour table: each frame carries its own.
     bool ok =
         palette && EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 8, 0, nullptr) == GIF_OK;

@@ -1,6 +1,7 @@
 // The mascot picture, byte by byte, and the animated picture that plays it.
 #include "widgets/GifAnimator.h"
 #include "Fakes.h"
+#include "resources/MascotPalette.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,23 +21,6 @@ const QString kMascot = QStringLiteral(":/mascot/zolvar.gif");
 // Hundredths of a second, frame by frame.
 constexpr std::array<int, 23> kDelays{0,  0,  0,  0,   0, 0, 0, 30, 25, 25, 25,  40,
                                       50, 50, 50, 300, 0, 0, 0, 0,  0,  0,  1500};
-
-constexpr std::array<std::array<int, 3>, 16> kPalette{{{0, 0, 0},
-                                                       {191, 0, 0},
-                                                       {0, 191, 0},
-                                                       {191, 191, 0},
-                                                       {0, 0, 191},
-                                                       {191, 0, 191},
-                                                       {0, 191, 191},
-                                                       {192, 192, 192},
-                                                       {128, 128, 128},
-                                                       {255, 0, 0},
-                                                       {0, 255, 0},
-                                                       {255, 255, 0},
-                                                       {0, 0, 255},
-                                                       {255, 0, 255},
-                                                       {0, 255, 255},
-                                                       {255, 255, 255}}};
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -111,7 +95,7 @@ TEST(MascotPicture, FileMatchesTheFormatByteByByte) {
         EXPECT_EQ(flags & 0x80, 0x80) << "local colour table";
         EXPECT_EQ(flags & 0x40, 0) << "interlaced";
         ASSERT_EQ(flags & 7, 3) << "16 colours";
-        for (const auto& rgb : kPalette)
+        for (const auto& rgb : resources::kMascotPalette)
             for (int component : rgb)
                 EXPECT_EQ(gif.byte(), component);
         EXPECT_EQ(gif.byte(), 4) << "LZW code size of a 16-colour picture";
