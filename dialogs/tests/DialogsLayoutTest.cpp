@@ -1,6 +1,6 @@
 // Centring a window and literal window captions.
-#include "QtPrinters.h"
 #include "dialogs/Unit3.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,11 +1,11 @@
 // The help window: colours, text, picture and the keys that close it.
-#include "Fakes.h"
-#include "FontFaces.h"
-#include "LayoutChecks.h"
-#include "ModalDriver.h"
-#include "QtPrinters.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
+#include "dialogs/tests/ModalDriver.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/FontFaces.h"
+#include "tests/support/LayoutChecks.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The input box: its buttons and keys, and the limit and code page of its field.
-#include "Fakes.h"
-#include "LayoutChecks.h"
-#include "ModalDriver.h"
-#include "QtPrinters.h"
 #include "dialogs/Unit3.h"
+#include "dialogs/tests/ModalDriver.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/LayoutChecks.h"
+#include "tests/support/QtPrinters.h"
 #include "widgets/Accessible.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // A write killed at any instant leaves the old file or the new one, never a
 // torn one: a child rewrites the file without end while the parent kills it
 // at random moments and checks what is left.
-#include "IniKeys.h"
-#include "TempFolder.h"
+#include "tests/support/IniKeys.h"
+#include "tests/support/TempFolder.h"
 
 #include <csignal>
 #include <filesystem>

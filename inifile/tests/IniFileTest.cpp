@@ -1,7 +1,7 @@
 // The INI layer: reading and writing keys as the classic profile calls do.
-#include "IniKeys.h"
-#include "TempFolder.h"
 #include "inifile/IniText.h"
+#include "tests/support/IniKeys.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 // regular files within the size bound used, concurrent writers serialised, a
 // lock held elsewhere waited for only so long, dead writers' leftovers
 // removed.
-#include "IniKeys.h"
-#include "LockHolder.h"
-#include "TempFolder.h"
-#include "TestUsers.h"
 #include "settings/SettingsSchema.h"
+#include "tests/support/IniKeys.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestUsers.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,9 +1,9 @@
 // The settings file on Windows: the lock among copies, the atomic
 // replacement under readers and kills, the kinds of file refused, UTF-8 and
 // long names, dead writers' leftovers removed.
-#include "IniKeys.h"
-#include "TempFolder.h"
 #include "settings/SettingsSchema.h"
+#include "tests/support/IniKeys.h"
+#include "tests/support/TempFolder.h"
 
 #include <windows.h>
 

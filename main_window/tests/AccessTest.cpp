@@ -2,13 +2,13 @@
 // menu and its first entry, Enter on the buttons, the accessible actions,
 // descriptions that carry the tooltips that say more, the window's
 // description heard once, and what is announced after a refresh.
-#include "../../dialogs/tests/ModalDriver.h"
-#include "MainWindowFixture.h"
-#include "ScreenReader.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
+#include "dialogs/tests/ModalDriver.h"
 #include "main_window/Unit1Access.h"
+#include "main_window/tests/MainWindowFixture.h"
+#include "tests/support/ScreenReader.h"
 #include "widgets/Accessible.h"
 
 #include <QAccessible>

@@ -1,5 +1,5 @@
 // The scrolling banner and the midnight rollover of the countdown.
-#include "MainWindowFixture.h"
+#include "main_window/tests/MainWindowFixture.h"
 
 #include "services/DateText.h"
 

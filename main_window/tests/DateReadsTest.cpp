@@ -2,8 +2,8 @@
 // never again to refresh, tick or close. The calendar's text readers are
 // counted through the linker (--wrap, CMakeLists.txt), so the program holds
 // no counter of its own.
-#include "MainWindowFixture.h"
 #include "calendar/Quantiem.h"
+#include "main_window/tests/MainWindowFixture.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The main window's dialog actions: the two caption edits and the help.
-#include "../../dialogs/tests/ModalDriver.h"
-#include "MainWindowFixture.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
+#include "dialogs/tests/ModalDriver.h"
+#include "main_window/tests/MainWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>

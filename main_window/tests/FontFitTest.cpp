@@ -1,11 +1,11 @@
 // Every text of the four windows inside its box, in each sans-serif face the
 // system may give them and in each language.
-#include "FontFaces.h"
-#include "MainWindowFixture.h"
-#include "ScaleFactor.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
+#include "main_window/tests/MainWindowFixture.h"
+#include "tests/support/FontFaces.h"
+#include "tests/support/ScaleFactor.h"
 #include "translations/Language.h"
 
 #include <QAbstractTextDocumentLayout>

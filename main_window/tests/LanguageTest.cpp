@@ -1,6 +1,6 @@
 // The windows in the user's language: each interface language gets its
 // translation or French, and no rule reads a caption in one language only.
-#include "MainWindowFixture.h"
+#include "main_window/tests/MainWindowFixture.h"
 
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"

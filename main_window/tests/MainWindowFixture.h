@@ -2,8 +2,8 @@
 // one not yet created, and one already shown.
 #pragma once
 
-#include "Fakes.h"
 #include "main_window/Unit1.h"
+#include "tests/support/Fakes.h"
 
 #include "settings/FormStorage.h"
 

@@ -1,9 +1,9 @@
 // The mascot's hops and the Vevar window its double-click opens.
-#include "LayoutChecks.h"
-#include "MainWindowFixture.h"
 #include "dialogs/Aide.h"
 #include "dialogs/Unit3.h"
 #include "dialogs/Vevar.h"
+#include "main_window/tests/MainWindowFixture.h"
+#include "tests/support/LayoutChecks.h"
 
 #include <QKeyEvent>
 #include <QSet>

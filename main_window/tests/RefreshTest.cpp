@@ -1,5 +1,5 @@
 // The refresh: count, message, colour schemes, banner pace, invalid-date report, topmost state.
-#include "MainWindowFixture.h"
+#include "main_window/tests/MainWindowFixture.h"
 #include "services/DateText.h"
 #include "widgets/Controls.h"
 

@@ -1,5 +1,5 @@
 // Start-up and closing of the main window: first showing, stored texts, saves.
-#include "MainWindowFixture.h"
+#include "main_window/tests/MainWindowFixture.h"
 #include "services/DateText.h"
 
 #include <QDir>

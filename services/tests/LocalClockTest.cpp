@@ -1,7 +1,7 @@
 // The local clock: the time zone read once a second, yet every change of
 // offset followed.
 #include "services/LocalClock.h"
-#include "Fakes.h"
+#include "tests/support/Fakes.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The settings store: keys, order, encodings, refused writes, the placement and
 // the characters a stored text can hold.
 #include "settings/FormStorage.h"
-#include "Fakes.h"
-#include "IniKeys.h"
-#include "LockHolder.h"
-#include "TempFolder.h"
 #include "inifile/Cp1252.h"
 #include "services/DateText.h"
 #include "settings/SettingsSchema.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/IniKeys.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/TempFolder.h"
 #include "widgets/MaskEdit.h"
 
 #include <QApplication>

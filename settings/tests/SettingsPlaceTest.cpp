@@ -3,11 +3,11 @@
 // folder a first save creates.
 #include "settings/SettingsPlace.h"
 
-#include "Fakes.h"
-#include "TempFolder.h"
-#include "TestUsers.h"
 #include "settings/FormStorage.h"
 #include "settings/SettingsSchema.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestUsers.h"
 
 #include <QLabel>
 #include <QWidget>

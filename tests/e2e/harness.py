@@ -15,7 +15,7 @@ conftest.py; a script with a Session of its own gives it as the
 `session_class` fixture. Other scripts use it as a context manager:
 
     with harness.Session(binary) as session:
-        session.window("Zolvar !")
+        session.window(program.MAIN)
 """
 
 import os

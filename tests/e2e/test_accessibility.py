@@ -14,6 +14,7 @@ import pyatspi
 import pytest
 
 import harness
+import program
 from clock import clock_texts
 from waiting import DEFAULT_TIMEOUT, HarnessError, wait_until
 from xserver import die_with_parent
@@ -98,7 +99,7 @@ def related(node, relation):
 def application():
     def found():
         desktop = pyatspi.Registry.getDesktop(0)
-        return next((app for app in desktop if app is not None and app.name == "Zolvar"), None)
+        return next((app for app in desktop if app is not None and app.name == program.APPLICATION), None)
     return wait_until(found, what="Zolvar on the accessibility bus")
 
 
@@ -294,17 +295,17 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     listener.close()
 
     session.key("F1")
-    check_window("help", window(app, "dialog", "Aide de Zolvar"))
-    focus(session, "^Aide de Zolvar$")
+    check_window("help", window(app, "dialog", program.HELP))
+    focus(session, program.name_pattern(program.HELP))
     session.key("Escape")
-    session.wait_gone("Aide de Zolvar")
+    session.wait_gone(program.HELP)
 
     session.wait_above(main_id)
     do_action(find(main, "animation", "Mascotte"), "Ouvrir Vevar")
-    check_window("vevar", window(app, "dialog", "Vevar"))
-    focus(session, "^Vevar$")
+    check_window("vevar", window(app, "dialog", program.VEVAR))
+    focus(session, program.name_pattern(program.VEVAR))
     session.key("Escape")
-    session.wait_gone("Vevar")
+    session.wait_gone(program.VEVAR)
 
     # Without a mouse: the menu key's menu, its letter T, renames the title,
     # and the window is read by its new name.
@@ -312,22 +313,22 @@ def test_screen_reader_reads_every_window_and_renames_the_label(session):
     session.activate(main_id)
     session.key("shift+F10")
     session.key("t")
-    window(app, "dialog", "Saisie du titre de la fenêtre")
-    focus(session, "^Saisie du titre")
+    window(app, "dialog", program.TITLE_BOX)
+    focus(session, program.name_pattern(program.TITLE_BOX))
     session.key("ctrl+a")
     session.type(NEW_TITLE)
     session.key("Return")
-    wait_closed(app, "dialog", "Saisie du titre de la fenêtre")
+    wait_closed(app, "dialog", program.TITLE_BOX)
     main = window(app, "frame", NEW_TITLE)
 
     session.wait_above(main_id)
     do_action(find(main, "label", "Date prévue pour la Retraite :"), "Modifier le libellé")
-    check_window("input", window(app, "dialog", "Saisie du libellé date"))
-    focus(session, "^Saisie du libell")
+    check_window("input", window(app, "dialog", program.LABEL_BOX))
+    focus(session, program.name_pattern(program.LABEL_BOX))
     session.key("ctrl+a")
     session.type(NEW_LABEL)
     session.key("Return")
-    wait_closed(app, "dialog", "Saisie du libellé date")
+    wait_closed(app, "dialog", program.LABEL_BOX)
     field = find(main, "text", "Date du jour J")
     wait_until(
         lambda: related(field, pyatspi.RELATION_LABELLED_BY) == [NEW_LABEL],

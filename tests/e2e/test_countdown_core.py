@@ -6,6 +6,7 @@ closing."""
 import os
 import subprocess
 
+from countdown_flow import correct_and_quit, dismiss_box, type_invalid_date
 from dialog_flow import start
 from program import BACKGROUND_SPOT, BOX, HELP
 from waiting import wait_until
@@ -29,31 +30,18 @@ def test_typing_takes_the_window_down_and_enter_puts_it_back(session):
 
 def test_invalid_date_brings_the_error_box(session):
     main = start(session)
-    session.key("Home")
-    session.type("31042031")
-    session.key("Return")
-    box = session.window(BOX)
-    assert box != main
+    type_invalid_date(session, main)
     assert not session.is_above(main)
-    assert session.running()
-    session.key("Return")  # OK
-    session.wait_gone(BOX)
+    dismiss_box(session)
 
     # A close request with the bad date is refused with the same box.
     session.close_window(main)
     session.window(BOX)
     assert session.running()
-    session.key("Return")
-    session.wait_gone(BOX)
+    dismiss_box(session)
 
     # The focus went back to the field: correct it and leave by "&Quitter".
-    session.activate(main)
-    session.key("Home")
-    session.type("15062030")
-    session.key("Return")
-    session.wait_above(main)
-    session.key("alt+q")
-    assert session.wait_exit() == 0
+    correct_and_quit(session, main)
 
 
 def pixel(session, x, y):

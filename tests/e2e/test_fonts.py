@@ -11,12 +11,12 @@ import subprocess
 import pytest
 
 import harness
-from program import HELP, MAIN, MASCOT_CENTRE, VEVAR
+from program import HELP, LABEL_BOX, MAIN, MASCOT_CENTRE, VEVAR, name_pattern
 from waiting import wait_until
 
 # xdotool matches the old WM_NAME, where an accented letter may not read
 # back as typed: the box's title up to its first one.
-BOX_PATTERN = "^Saisie du libell"
+BOX_PATTERN = name_pattern(LABEL_BOX)
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
 BLUE = (0, 0, 255)

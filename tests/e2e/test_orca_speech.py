@@ -22,12 +22,13 @@ import time
 import pytest
 
 import orca_session
+import program
 from clock import clock_texts
 
 DAYS = 1000
 TODAY = datetime.date.today()
 TARGET = (TODAY + datetime.timedelta(days=DAYS)).strftime("%d/%m/%Y")
-TITLE = "Zolvar !"
+TITLE = program.MAIN
 COUNT = re.compile(r"^Nombre de jours? avant le jour J = (-?\d+) \.\.\.$")
 WINDOW_DESCRIPTION = "Compte les jours qui restent avant le jour J"
 LIMIT_REACHED = "Limite de 30 caractères atteinte."

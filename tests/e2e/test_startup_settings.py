@@ -42,7 +42,7 @@ def test_first_close_creates_the_file_with_its_ten_keys(session):
     assert keys_in_order(text) == KEYS
     assert "MsqDepart_Text=01/04/2001" in text
     assert "Label3_Caption=Date prévue pour la Retraite :" in text
-    assert "Label1_Caption=Zolvar !" in text
+    assert "Label1_Caption=" + MAIN in text
     assert "Visible=0" in text
 
 

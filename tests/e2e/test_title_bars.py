@@ -9,7 +9,7 @@ must not offer, and prints what it does."""
 
 import re
 
-from program import HELP, LABEL3_SPOT, MAIN, MASCOT_CENTRE, VEVAR
+from program import HELP, LABEL3_SPOT, LABEL_BOX, MAIN, MASCOT_CENTRE, VEVAR, name_pattern
 from waiting import HarnessError, wait_until
 
 # _MOTIF_WM_HINTS: flags (functions 1, decorations 2), functions, decorations.
@@ -119,7 +119,7 @@ def test_secondary_windows_have_a_title_only_and_stay_on_screen(session):
     session.click(main, *LABEL3_SPOT, count=2)
     # The caption holds an accented letter: xdotool reads it in the old
     # WM_NAME, so match around it.
-    box = find_one(session, "^Saisie du libell[^ ]+ date$")
+    box = find_one(session, name_pattern(LABEL_BOX))
     assert_title_bar_only(session, main, box, "input box")
     session.key("Escape")
     wait_until(lambda: session.is_above(main), what="the input box to close")

@@ -1,11 +1,11 @@
 // Hostile settings files, settings paths and texts, run through the whole
 // life of the main window: start, a few ticks, the edit boxes, close.
-#include "LockHolder.h"
-#include "MainWindowFixture.h"
-#include "TestUsers.h"
 #include "dialogs/Unit3.h"
 #include "inifile/IniFile.h"
+#include "main_window/tests/MainWindowFixture.h"
 #include "services/DateText.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/TestUsers.h"
 #include "widgets/Controls.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // second, two midnights with their rollovers, the target date close enough
 // that the count crosses from the far scheme to the near one. Resident
 // memory must not grow beyond noise.
-#include "MainWindowFixture.h"
+#include "main_window/tests/MainWindowFixture.h"
 #include "services/DateText.h"
 
 #include <QApplication>

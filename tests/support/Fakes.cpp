@@ -1,2 +1,2 @@
 // Fakes of the services: a driven clock, a counting bell, recorded boxes.
-#include "Fakes.h"
+#include "tests/support/Fakes.h"

@@ -1,10 +1,10 @@
 // Test stand-ins for the platform services, and a fixture that installs them.
 #pragma once
 
-#include "QtPrinters.h"
 #include "services/LocalClock.h"
 #include "services/Services.h"
 #include "services/Timer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -1,5 +1,5 @@
 // Loading the tests' font faces from their files.
-#include "FontFaces.h"
+#include "tests/support/FontFaces.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // numbers themselves live in each window's control table only.
 #pragma once
 
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Running one test again in a child process at another scale factor.
-#include "ScaleFactor.h"
+#include "tests/support/ScaleFactor.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -4,10 +4,10 @@
 // date field's caret waiting where Tab puts it, and when a tooltip is added
 // to a description.
 #include "widgets/Accessible.h"
-#include "Fakes.h"
-#include "FontFaces.h"
-#include "ScaleFactor.h"
-#include "ScreenReader.h"
+#include "tests/support/Fakes.h"
+#include "tests/support/FontFaces.h"
+#include "tests/support/ScaleFactor.h"
+#include "tests/support/ScreenReader.h"
 #include "widgets/AnalogClock.h"
 #include "widgets/MaskEdit.h"
 

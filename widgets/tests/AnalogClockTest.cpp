@@ -1,6 +1,6 @@
 // The analog clock's face, hands and background colour.
 #include "widgets/AnalogClock.h"
-#include "Fakes.h"
+#include "tests/support/Fakes.h"
 
 #include <QEvent>
 #include <QImage>

@@ -2,7 +2,7 @@
 // under its parent, in the table's order, with what its row says and nothing
 // its row leaves empty.
 #include "widgets/ControlTable.h"
-#include "QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "widgets/Controls.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The mascot picture, byte by byte, and the animated picture that plays it.
 #include "widgets/GifAnimator.h"
-#include "Fakes.h"
 #include "resources/MascotPalette.h"
+#include "tests/support/Fakes.h"
 
 #include <QFile>
 #include <QProcess>

@@ -10,7 +10,8 @@ from datetime import date
 import pytest
 
 from wine_session import HarnessError, WineSession
-from program import BOX, HELP, KEYS, MAIN
+from program import HELP, KEYS, MAIN
+from countdown_flow import correct_and_quit, dismiss_box, type_invalid_date
 from dialog_flow import start
 from waiting import wait_until
 from xserver import die_with_parent, end_process
@@ -81,24 +82,12 @@ def test_an_invalid_date_beeps_and_shows_its_box(zolvar):
     with BeepSession(zolvar) as session:
         main = start(session)
         assert not session.traced_calls("MessageBeep")
-        session.key("Home")
-        session.type("31042031")
-        session.key("Return")
-        box = session.window(BOX)
-        assert box != main
-        assert session.running()
+        type_invalid_date(session, main)
         # Windows' error sound: MessageBeep(MB_ICONERROR), 0x10.
         beeps = session.traced_calls("MessageBeep")
         assert beeps and all("MessageBeep(00000010)" in call for call in beeps), beeps
-        session.key("Return")  # OK
-        session.wait_gone(BOX)
-        session.activate(main)
-        session.key("Home")
-        session.type("15062030")
-        session.key("Return")
-        session.wait_above(main)
-        session.key("alt+q")
-        assert session.wait_exit() == 0
+        dismiss_box(session)
+        correct_and_quit(session, main)
 
 
 def test_alt_q_writes_the_ten_keys_beside_the_exe_and_the_next_start_restores_them(session):
