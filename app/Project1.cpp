@@ -7,6 +7,7 @@
 #include "services/Services.h"
 #include "settings/FormStorage.h"
 #include "translations/Language.h"
+#include "widgets/AssistiveToolStatus.h"
 #include "widgets/Fonts.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     const QByteArray sessionManager = SessionClient::takeOverFromQt();
     QApplication app(argc, argv);
     endLoopsOnRequests(&app);
+    // A screen reader started later is heard as one that was there first.
+    widgets::followAssistiveToolStatus();
     // Message boxes and the fields' menus in the windows' face, not in
     // whatever fontconfig calls sans-serif.
     QApplication::setFont(widgets::applicationFont(QApplication::font()));

@@ -101,6 +101,8 @@ bool isDecoration(const QWidget* widget) {
     });
 }
 
+void noteDescriptionRead(QWidget* window);
+
 // Plain windows (not dialogs) are windows named by their title; Qt would
 // announce them as nameless fillers.
 class WindowAccessible : public ActionableAccessible {
@@ -111,8 +113,10 @@ class WindowAccessible : public ActionableAccessible {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return windowCaption(widget());
         // No tooltip in its stead: an empty description is one said already.
-        if (t == QAccessible::Description)
+        if (t == QAccessible::Description) {
+            noteDescriptionRead(widget());
             return widget()->accessibleDescription();
+        }
         return ActionableAccessible::text(t);
     }
 };
@@ -258,45 +262,44 @@ class AssistiveToolWait : public QAccessible::ActivationObserver {
 };
 
 // Keeps a description with the widget's tooltip in it when the tooltip adds
-// something. A window's description heard once is dropped for good when
-// its first activation is over, whether an assistive tool runs by then or
-// not.
+// something. A window's description heard once is dropped for good when the
+// activation in which an assistive tool first read it is over: however late
+// the tool starts, it is heard once.
 class Description : public QObject {
     Q_OBJECT
   public:
     Description(QWidget* widget, const QString& description, bool once)
-        : QObject(widget), widget_(widget), description_(description), once_(once),
-          active_(widget->isActiveWindow()) {
+        : QObject(widget), widget_(widget), description_(description), once_(once) {
         widget->installEventFilter(this);
-        // Keys and clicks go to the window's controls.
-        if (once_)
-            qApp->installEventFilter(this);
         apply();
     }
     void setDescription(const QString& description) {
         description_ = description;
         apply();
     }
+    // A tool has read the description: it goes when this activation ends.
+    void read() {
+        if (!once_ || read_ || dropped_ || !assistiveToolActive())
+            return;
+        read_ = true;
+        // Keys and clicks go to the window's controls.
+        qApp->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == widget_ && event->type() == QEvent::ToolTipChange)
             apply();
-        if (!once_ || dropped_)
+        if (!read_ || dropped_)
             return false;
         switch (event->type()) {
-        case QEvent::WindowActivate:
-            if (watched == widget_)
-                active_ = true;
-            break;
         case QEvent::WindowDeactivate:
-            if (watched == widget_ && active_)
+            if (watched == widget_)
                 drop();
             break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
-            if (active_ && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == widget_)
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == widget_)
                 drop();
             break;
         default:
@@ -343,13 +346,18 @@ class Description : public QObject {
     QWidget* widget_;
     QString description_;
     const bool once_;
-    bool active_;
+    bool read_ = false;
     bool dropped_ = false;
     bool waiting_ = false;
 };
 
 Description* descriptionOf(QWidget* widget) {
     return widget->findChild<Description*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void noteDescriptionRead(QWidget* window) {
+    if (Description* description = descriptionOf(window))
+        description->read();
 }
 
 // Waits for its window to hold the focus window again, then tells screen

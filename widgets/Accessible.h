@@ -57,9 +57,10 @@ void addAccessibleAction(QWidget* widget, const QString& name, std::function<voi
 void describeWithTooltip(QWidget* widget, const QString& description);
 
 // The same for a window whose description is heard once: it is dropped for
-// good when its first activation is over (the first key or click in it, or
-// its first deactivation), so that coming back to the window from a dialog
-// or a menu says its name only.
+// good when the activation in which an assistive tool first read it is over
+// (the next key or click in the window, or its deactivation), so that coming
+// back to the window from a dialog or a menu says its name only, and a tool
+// started at any moment hears it once. Without a tool it stays.
 void describeWindowOnce(QWidget* window, const QString& description);
 
 // Whether a tooltip says something that `name` and `description` do not:

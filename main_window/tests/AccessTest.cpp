@@ -211,8 +211,8 @@ TEST_F(Access, DescriptionsCarryATooltipThatSaysMore) {
 }
 
 // Without a screen reader no tooltip is weighed; one started later hears
-// the descriptions as one running from the start, less the window's, whose
-// first activation is over.
+// the descriptions as one running from the start, the window's included,
+// however long the window has been in use.
 TEST_F(Access, AScreenReaderStartedLaterHearsTheDescriptions) {
     setDates(QStringLiteral("14/12/2000"), QStringLiteral("15/12/2000"));
     form->Button1Click();
@@ -220,42 +220,74 @@ TEST_F(Access, AScreenReaderStartedLaterHearsTheDescriptions) {
     const QString plain = form->RxGIFAnimator1->accessibleDescription();
     EXPECT_TRUE(plain.startsWith(QStringLiteral("Ver animé qui change de place")));
     EXPECT_FALSE(plain.contains(QStringLiteral("Info-bulle")));
-    const ScreenReaderActive reader;
-    EXPECT_EQ(form->RxGIFAnimator1->accessibleDescription(),
-              plain + QStringLiteral(". Info-bulle : Youpi !!!"));
-    EXPECT_TRUE(form->accessibleDescription().isEmpty());
-}
-
-// Coming back to the window from a dialog or a menu, a screen reader says
-// the window again: its description is said at its first activation only.
-TEST_F(Access, TheWindowsDescriptionIsHeardOnce) {
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
-    const auto description = [&] { return window->text(QAccessible::Description); };
-    EXPECT_TRUE(description().startsWith(QStringLiteral("Compte les jours")));
-
-    // The first key in the window ends the first activation.
-    form->MsqDepart->setFocus();
-    QTest::keyClick(form->MsqDepart, Qt::Key_Home);
-    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
-    // Not brought back by a new hint, nor replaced by the hint (as Qt would
-    // for a widget without a description).
-    form->setToolTip(QStringLiteral("jeudi, 15/12/2000"));
-    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
-    QTest::keyClick(form->MsqDepart, Qt::Key_End);
-    EXPECT_TRUE(description().isEmpty());
-}
-
-TEST_F(Access, TheWindowsDescriptionGoesWithItsFirstDeactivation) {
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
-    ASSERT_FALSE(window->text(QAccessible::Description).isEmpty());
-    // Another window of the program comes first: the help, as by F1.
+    // The window's first activation and a deactivation pass unheard.
     Form2->show();
     QApplication::setActiveWindow(Form2);
     QCoreApplication::processEvents();
     Form2->hide();
     showActive();
-    EXPECT_TRUE(window->text(QAccessible::Description).isEmpty());
+    const ScreenReaderActive reader;
+    EXPECT_EQ(form->RxGIFAnimator1->accessibleDescription(),
+              plain + QStringLiteral(". Info-bulle : Youpi !!!"));
+    const QString window =
+        QAccessible::queryAccessibleInterface(form.get())->text(QAccessible::Description);
+    EXPECT_TRUE(window.startsWith(QStringLiteral("Compte les jours"))) << window.toStdString();
+    EXPECT_TRUE(window.contains(QStringLiteral("Info-bulle : "))) << window.toStdString();
 }
+
+// Coming back to the window from a dialog or a menu, a screen reader says
+// the window again: its description goes once a reader has read it and the
+// activation in which it did is over, by a key, a click or a deactivation.
+enum class ActivationEnd { Key, Click, Deactivation };
+
+class WindowDescription : public Access, public ::testing::WithParamInterface<ActivationEnd> {
+  protected:
+    void endActivation() {
+        switch (GetParam()) {
+        case ActivationEnd::Key:
+            QTest::keyClick(form->MsqDepart, Qt::Key_Home);
+            break;
+        case ActivationEnd::Click:
+            QTest::mouseClick(form->MsqDepart, Qt::LeftButton);
+            break;
+        case ActivationEnd::Deactivation:
+            // Another window of the program comes first: the help, as by F1.
+            Form2->show();
+            QApplication::setActiveWindow(Form2);
+            QCoreApplication::processEvents();
+            Form2->hide();
+            showActive();
+            break;
+        }
+    }
+};
+
+TEST_P(WindowDescription, IsHeardOnceByTheFirstReader) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    const auto description = [&] { return window->text(QAccessible::Description); };
+    // Read without a screen reader (by a test, a tool of Qt's), it stays.
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Compte les jours")));
+    endActivation();
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Compte les jours")));
+    const ScreenReaderActive reader;
+    // Not yet read by the reader: it stays past an end; read, it goes with
+    // the next.
+    endActivation();
+    EXPECT_TRUE(description().startsWith(QStringLiteral("Compte les jours")))
+        << description().toStdString();
+    endActivation();
+    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
+    // Not brought back by a new hint, nor replaced by the hint (as Qt would
+    // for a widget without a description).
+    form->setToolTip(QStringLiteral("jeudi, 15/12/2000"));
+    EXPECT_TRUE(description().isEmpty()) << description().toStdString();
+    endActivation();
+    EXPECT_TRUE(description().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowDescription,
+                         ::testing::Values(ActivationEnd::Key, ActivationEnd::Click,
+                                           ActivationEnd::Deactivation));
 
 TEST_F(Access, TheKeyboardMenuStartsOnItsFirstEntry) {
     QString active;

@@ -30,6 +30,8 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     config.addinivalue_line(
         "markers", "ini(text): the session starts with this settings file beside the program")
+    config.addinivalue_line(
+        "markers", "late_reader: the screen reader starts after the program (test_orca_speech)")
     xserver.end_cleanly_on_signals()
 
 

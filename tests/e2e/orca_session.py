@@ -215,10 +215,13 @@ class OrcaSession(harness.Session):
 
     def start_app(self):
         if getattr(self, "speech", None) is None:
-            self._start_screen_reader()
+            self._start_desktop_services(accessibility=True)
+            self._start_orca()
         return super().start_app()
 
-    def _start_screen_reader(self):
+    def _start_desktop_services(self, accessibility):
+        """The session bus, the desktop's two accessibility keys set to
+        `accessibility`, and speech-dispatcher; no screen reader yet."""
         self.group = ProcessGroup()
         _groups.append(self.group)
         home = self.env["HOME"]
@@ -240,15 +243,7 @@ class OrcaSession(harness.Session):
         if not address:
             raise HarnessError("dbus-daemon gave no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-        # The keys a desktop sets when its user turns the screen reader on;
-        # the accessibility bus tells the program from them.
-        for schema, key in (("org.gnome.desktop.a11y.applications", "screen-reader-enabled"),
-                            ("org.gnome.desktop.interface", "toolkit-accessibility")):
-            self._run(["gsettings", "set", schema, key, "true"])
-            value = self._run(["gsettings", "get", schema, key]).strip()
-            if value != "true":
-                raise HarnessError(f"gsettings kept {schema} {key} = {value!r}")
+        self.set_accessibility(accessibility)
 
         # Orca and speech-dispatcher in French, as a French desktop runs
         # them: in the French locale, from which Orca chooses the voice's
@@ -259,10 +254,10 @@ class OrcaSession(harness.Session):
         if not locale_installed(self.LOCALE):
             raise HarnessError(f"the locale {self.LOCALE} is not installed: "
                                "run scripts/deps.sh")
-        speech_env = dict(self.env, LANG=self.LOCALE, LANGUAGE=self.LANGUAGE,
-                          SPEECHD_CMD="/bin/false")
+        self.speech_env = dict(self.env, LANG=self.LOCALE, LANGUAGE=self.LANGUAGE,
+                               SPEECHD_CMD="/bin/false")
         for name in ("LC_ALL", "LC_CTYPE", "LC_MESSAGES"):
-            speech_env.pop(name, None)
+            self.speech_env.pop(name, None)
         conf = os.path.join(self.env["XDG_CONFIG_HOME"], "speech-dispatcher")
         os.makedirs(conf, exist_ok=True)
         self.speechd_protocol = os.path.join(self.folder, "speechd-protocol.log")
@@ -271,7 +266,7 @@ class OrcaSession(harness.Session):
             f.write(f'CustomLogFile "protocol" "{self.speechd_protocol}"\n')
         # In the foreground (-s), in the group, at the socket Orca looks for.
         speechd = self.group.start(["speech-dispatcher", "-s", "-t", "0", "-C", conf],
-                                   env=speech_env, stdout=self._log("speechd.out"),
+                                   env=self.speech_env, stdout=self._log("speechd.out"),
                                    stderr=subprocess.STDOUT)
         socket_path = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher",
                                    "speechd.sock")
@@ -288,6 +283,18 @@ class OrcaSession(harness.Session):
             return True
         wait_until(listening, what="speech-dispatcher to listen")
 
+    def set_accessibility(self, on):
+        """Sets the keys a desktop sets when its user turns the screen reader
+        on or off; the accessibility bus tells programs from them."""
+        value = "true" if on else "false"
+        for schema, key in (("org.gnome.desktop.a11y.applications", "screen-reader-enabled"),
+                            ("org.gnome.desktop.interface", "toolkit-accessibility")):
+            self._run(["gsettings", "set", schema, key, value])
+            kept = self._run(["gsettings", "get", schema, key]).strip()
+            if kept != value:
+                raise HarnessError(f"gsettings kept {schema} {key} = {kept!r}")
+
+    def _start_orca(self):
         orca_folder = os.path.join(self.env["XDG_DATA_HOME"], "orca")
         os.makedirs(orca_folder, exist_ok=True)
         with open(os.path.join(orca_folder, "orca-customizations.py"), "w") as f:
@@ -297,10 +304,46 @@ class OrcaSession(harness.Session):
         self.orca = self.group.start(
             ["/usr/bin/python3", os.path.join(HERE, "orca_launcher.py"), "--replace",
              f"--debug-file={self.orca_log}"],
-            env=speech_env, cwd=self.folder, stdout=self._log("orca.out"),
+            env=self.speech_env, cwd=self.folder, stdout=self._log("orca.out"),
             stderr=subprocess.STDOUT)
         self.wait_log("ORCA: Starting ATSPI registry.", timeout=self.ORCA_TIMEOUT,
                       what="Orca to listen")
+
+
+class LateOrcaSession(OrcaSession):
+    """A desktop whose accessibility is off when the program starts: the
+    accessibility bus's service runs and says IsEnabled false. The test
+    turns it on and starts Orca later (start_screen_reader)."""
+
+    def start_app(self):
+        if getattr(self, "group", None) is None:
+            self._start_desktop_services(accessibility=False)
+            # The status service, as a desktop runs it from its start; only
+            # its status is asked: the accessibility bus's address, once
+            # asked, stands on the root window, where Qt would find it.
+            if self.a11y_status() != (False, False):
+                raise HarnessError(f"accessibility on before the program: {self.a11y_status()}")
+        return harness.Session.start_app(self)
+
+    def a11y_status(self):
+        """IsEnabled and ScreenReaderEnabled, as the status service says."""
+        def read(name):
+            out = self._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                             "--object-path", "/org/a11y/bus", "--method",
+                             "org.freedesktop.DBus.Properties.Get", "org.a11y.Status", name])
+            return "true" in out
+        return read("IsEnabled"), read("ScreenReaderEnabled")
+
+    def bus_address_on_root(self):
+        """The accessibility bus's address on the root window, if any."""
+        out = self._run(["xprop", "-root", "AT_SPI_BUS"], check=False)
+        return "=" in out
+
+    def start_screen_reader(self):
+        """The user turns the screen reader on: the desktop's keys, then
+        Orca."""
+        self.set_accessibility(True)
+        self._start_orca()
 
     def close(self, keep=False):
         group = getattr(self, "group", None)

@@ -35,7 +35,10 @@ LIMIT_REACHED = "Limite de 30 caractères atteinte."
 
 
 @pytest.fixture
-def session_class():
+def session_class(request):
+    # A test marked late_reader starts Orca itself, after the program.
+    if request.node.get_closest_marker("late_reader"):
+        return orca_session.LateOrcaSession
     return orca_session.OrcaSession
 
 
@@ -202,3 +205,51 @@ def test_an_invalid_stored_date_is_told_as_an_alert(session):
     assert not counts(spoken), spoken
     assert session.speech.utterances(mark), spoken
 
+
+
+@pytest.mark.late_reader
+@pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
+def test_a_screen_reader_started_later_hears_the_window(session):
+    session.window(TITLE)
+    # Accessibility off at the program's start, by the status service and
+    # by the root window (where Qt would also find the bus): alone, Qt's
+    # bridge would never be found.
+    assert session.a11y_status() == (False, False)
+    assert not session.bus_address_on_root()
+    time.sleep(5)
+    session.start_screen_reader()
+
+    # Orca finds the window: its name, its description once, the focused
+    # target date in full.
+    session.wait_spoken(date_in_full(TARGET), what="the target date once Orca runs")
+    session.wait_quiet()
+    start = session.speech.utterances(0)
+    assert any(u.startswith(TITLE) for u in start), start
+    assert sum(WINDOW_DESCRIPTION in u for u in start) == 1, start
+    start_end = session.speech.mark()
+
+    # The Tab walk says each control once, a date field with its date in full.
+    today = TODAY.strftime("%d/%m/%Y")
+    for what, said in (("Actualiser", lambda u: u.startswith("Actualiser")),
+                       ("Quitter", lambda u: u.startswith("Quitter")),
+                       ("Aide", lambda u: u.startswith("Aide")),
+                       ("today's date", date_in_full(today)),
+                       ("the target date", date_in_full(TARGET))):
+        mark = say(session, ["Tab"], said, what)
+        session.wait_quiet()
+        spoken = session.speech.utterances(mark)
+        assert sum(map(said, spoken)) == 1, (what, spoken)
+
+    # Where am I reads the target date in full, and does not refresh.
+    mark = say(session, ["KP_Enter"], date_in_full(TARGET), "where am I")
+    session.wait_quiet()
+    assert refreshes(session, mark) == 0, session.speech.utterances(mark)
+    # Back from the menu: the window's name and the field, not its
+    # description again.
+    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
+    say(session, ["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
+        "the focus back in the window after the menu")
+    session.wait_quiet()
+    assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
+        session.speech.utterances(start_end)
+    assert session.running()
