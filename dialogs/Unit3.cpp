@@ -66,20 +66,31 @@ class LimitedLineEditValidator final : public QValidator {
         : QValidator(parent), limit_(limit), accepted_(accepted), history_(history) {}
 
     State validate(QString& input, int& cursor) const override {
-        // Undo and redo only bring back texts the field already held.
-        if (input == accepted_ || history_.contains(input))
+        if (input == accepted_)
             return Acceptable;
+        // Undo and redo only bring back texts the field already held.
+        if (history_.contains(input)) {
+            gotIn();
+            return Acceptable;
+        }
         LimitedLineEdit::Losses losses;
         const std::optional<QString> text =
             LimitedLineEdit::fitted(accepted_, input, limit_, cursor, &losses);
         edit_->tellLosses(losses);
         if (!text)
             return Invalid;
+        if (*text != accepted_)
+            gotIn();
         input = *text;
         return Acceptable;
     }
 
   private:
+    // A change gets in: the warning no longer holds. Withdrawn before the
+    // field tells screen readers of its new text, so that the braille line
+    // they make of it is already without the warning.
+    void gotIn() const { widgets::withdrawFromDialog(edit_); }
+
     LimitedLineEdit* edit_ = static_cast<LimitedLineEdit*>(parent());
     const int& limit_;
     const QString& accepted_;
@@ -94,6 +105,8 @@ LimitedLineEdit::LimitedLineEdit(QWidget* parent) : QLineEdit(parent) {
         accepted_ = text;
         history_.insert(text);
         told_.clear();
+        // A text set by the program ends the warning too.
+        widgets::withdrawFromDialog(this);
     });
     tellTimer_.setSingleShot(true);
     tellTimer_.setInterval(kLossTellDelay);

@@ -3,6 +3,7 @@
 #include "widgets/AccessibleNews.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -22,10 +23,15 @@ class StatusNews : public QObject {
     explicit StatusNews(QWidget* host) : QObject(host), panel_(host) {}
 
     QString text;
+    // Whether the notification shows the news: from its telling until it is
+    // withdrawn.
+    bool shown = false;
 
     // Takes `news` as the text and tells it now, or once the window is
     // first active.
     void announce(const QString& news);
+    // Hides the notification, should it show the news.
+    void withdraw();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -105,16 +111,21 @@ class Announcement : public QAccessibleInterface {
     }
     bool isValid() const override { return panel_; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        QAccessibleInterface* parentInterface = parent();
-        return parentInterface ? parentInterface->window() : nullptr;
-    }
+    QWindow* window() const override { return panel_ ? panel_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* focusChild() const override { return nullptr; }
     QAccessibleInterface* childAt(int x, int y) const override {
         return rect().contains(x, y) ? newsText() : nullptr;
     }
+    // A dialog lists its notification among its children, so that the
+    // dialog's braille line carries the news while it shows; but the
+    // notification stands on its own, as a desktop's notifications do:
+    // inside a dialog, Orca would say the dialog, with its loose labels
+    // (the news among them), before the news.
     QAccessibleInterface* parent() const override {
-        return panel_ ? QAccessible::queryAccessibleInterface(panel_) : nullptr;
+        if (!panel_)
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(
+            panel_->isWindow() ? static_cast<QObject*>(qApp) : panel_.data());
     }
     QAccessibleInterface* child(int index) const override {
         return index == 0 ? newsText() : nullptr;
@@ -130,8 +141,9 @@ class Announcement : public QAccessibleInterface {
     }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override {
+        const StatusNews* news = statusNewsOf(panel_);
         QAccessible::State s;
-        s.invisible = !panel_ || !panel_->isVisible();
+        s.invisible = !panel_ || !panel_->isVisible() || !news || !news->shown;
         s.readOnly = true;
         return s;
     }
@@ -167,8 +179,21 @@ void StatusNews::announce(const QString& news) {
     }
 }
 
+void StatusNews::withdraw() {
+    pending_ = false;
+    if (!shown)
+        return;
+    shown = false;
+    auto* carrier = dynamic_cast<NewsCarrier*>(QAccessible::queryAccessibleInterface(panel_));
+    if (QAccessibleInterface* notification = carrier ? carrier->newsNotification() : nullptr) {
+        QAccessibleEvent hidden(notification, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+    }
+}
+
 void StatusNews::tell() {
     pending_ = false;
+    shown = true;
     // A status panel's or a dialog's interface; none for other panels.
     auto* carrier = dynamic_cast<NewsCarrier*>(QAccessible::queryAccessibleInterface(panel_));
     auto* notification =
@@ -221,6 +246,17 @@ void announceInDialog(QWidget* widget, const QString& message) {
 
 QString dialogNews(const QWidget* dialog) {
     return newsOf(dialog);
+}
+
+void withdrawFromDialog(QWidget* widget) {
+    if (StatusNews* news = statusNewsOf(widget->window());
+        news && qobject_cast<QDialog*>(widget->window()))
+        news->withdraw();
+}
+
+bool dialogNewsShown(const QWidget* dialog) {
+    const StatusNews* news = statusNewsOf(dialog);
+    return news && news->shown;
 }
 
 bool hasNews(const QWidget* host) {

@@ -54,6 +54,12 @@ class NewsCarrier {
 void announceInDialog(QWidget* widget, const QString& message);
 // The news a dialog last had (empty before the first).
 QString dialogNews(const QWidget* dialog);
+// Withdraws the news of the dialog of `widget` once it no longer holds:
+// the notification is hidden, and leaves the dialog's braille line, until
+// the next news.
+void withdrawFromDialog(QWidget* widget);
+// Whether a dialog's notification shows its news (told and not withdrawn).
+bool dialogNewsShown(const QWidget* dialog);
 
 // Whether `host` has had news.
 bool hasNews(const QWidget* host);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 class InputBox : public fakes::PlatformFixture {
@@ -298,14 +299,62 @@ TEST_F(LimitedField, CharactersThatDoNotGetInAreToldOncePerAttempt) {
 }
 
 // In the box, the message is the box's news, which a screen reader says
-// wherever the focus is.
-TEST_F(InputBox, WhatDidNotGetInIsTheBoxsNews) {
-    box.TxtSaisie->setLimit(kTitleLimit);
-    box.TxtSaisie->setStoredText(QString(25, QLatin1Char('x')));
-    box.TxtSaisie->setCursorPosition(25);
-    typeText(box.TxtSaisie, QStringLiteral("y"));
+// wherever the focus is, and shows on its braille line while it holds: until
+// a change of the text gets in.
+TEST_F(InputBox, WhatDidNotGetInIsTheBoxsNewsWhileItHolds) {
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QCoreApplication::processEvents();
+    LimitedLineEdit* field = box.TxtSaisie;
+    field->setLimit(kTitleLimit);
+    const auto pastTheLimit = [&] {
+        field->setStoredText(QString(25, QLatin1Char('x')));
+        field->setCursorPosition(25);
+        typeText(field, QStringLiteral("y"));
+        QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
+        EXPECT_EQ(widgets::dialogNews(&box), QStringLiteral("Limite de 25 caractères atteinte."));
+        EXPECT_TRUE(widgets::dialogNewsShown(&box));
+    };
+    const auto paste = [&](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        field->paste();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"a refused key", [&] { typeText(field, QStringLiteral("z")); }, true},
+        {"a refused paste", [&] { paste(QStringLiteral("abc")); }, true},
+        {"a deletion", [&] { QTest::keyClick(field, Qt::Key_Backspace); }, false},
+        {"an accepted key",
+         [&] {
+             field->setSelection(0, 1);
+             typeText(field, QStringLiteral("a"));
+         },
+         false},
+        {"a paste within the limit",
+         [&] {
+             field->setSelection(0, 3);
+             paste(QStringLiteral("abc"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pastTheLimit();
+        c.change();
+        QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
+        EXPECT_EQ(widgets::dialogNewsShown(&box), c.holds);
+    }
+    // A paste cut at the limit: a new attempt, told and shown again.
+    pastTheLimit();
+    field->setSelection(0, 1);
+    paste(QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QStringLiteral("a") + QString(24, QLatin1Char('x')));
     QTest::qWait(LimitedLineEdit::kLossTellDelay + 100);
-    EXPECT_EQ(widgets::dialogNews(&box), QStringLiteral("Limite de 25 caractères atteinte."));
+    EXPECT_TRUE(widgets::dialogNewsShown(&box));
 }
 
 TEST(StorableCharacters, AFieldTakesWhatTheSettingsFileCanKeepOnly) {

@@ -310,41 +310,6 @@ class OrcaSession(harness.Session):
                       what="Orca to listen")
 
 
-class LateOrcaSession(OrcaSession):
-    """A desktop whose accessibility is off when the program starts: the
-    accessibility bus's service runs and says IsEnabled false. The test
-    turns it on and starts Orca later (start_screen_reader)."""
-
-    def start_app(self):
-        if getattr(self, "group", None) is None:
-            self._start_desktop_services(accessibility=False)
-            # The status service, as a desktop runs it from its start; only
-            # its status is asked: the accessibility bus's address, once
-            # asked, stands on the root window, where Qt would find it.
-            if self.a11y_status() != (False, False):
-                raise HarnessError(f"accessibility on before the program: {self.a11y_status()}")
-        return harness.Session.start_app(self)
-
-    def a11y_status(self):
-        """IsEnabled and ScreenReaderEnabled, as the status service says."""
-        def read(name):
-            out = self._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                             "--object-path", "/org/a11y/bus", "--method",
-                             "org.freedesktop.DBus.Properties.Get", "org.a11y.Status", name])
-            return "true" in out
-        return read("IsEnabled"), read("ScreenReaderEnabled")
-
-    def bus_address_on_root(self):
-        """The accessibility bus's address on the root window, if any."""
-        out = self._run(["xprop", "-root", "AT_SPI_BUS"], check=False)
-        return "=" in out
-
-    def start_screen_reader(self):
-        """The user turns the screen reader on: the desktop's keys, then
-        Orca."""
-        self.set_accessibility(True)
-        self._start_orca()
-
     def close(self, keep=False):
         group = getattr(self, "group", None)
         if group is not None:
@@ -439,3 +404,39 @@ class EnglishOrcaSession(OrcaSession):
     def start_app(self):
         self.env["LANG"] = self.LOCALE
         return super().start_app()
+
+
+class LateOrcaSession(OrcaSession):
+    """A desktop whose accessibility is off when the program starts: the
+    accessibility bus's service runs and says IsEnabled false. The test
+    turns it on and starts Orca later (start_screen_reader)."""
+
+    def start_app(self):
+        if getattr(self, "group", None) is None:
+            self._start_desktop_services(accessibility=False)
+            # The status service, as a desktop runs it from its start; only
+            # its status is asked: the accessibility bus's address, once
+            # asked, stands on the root window, where Qt would find it.
+            if self.a11y_status() != (False, False):
+                raise HarnessError(f"accessibility on before the program: {self.a11y_status()}")
+        return harness.Session.start_app(self)
+
+    def a11y_status(self):
+        """IsEnabled and ScreenReaderEnabled, as the status service says."""
+        def read(name):
+            out = self._run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                             "--object-path", "/org/a11y/bus", "--method",
+                             "org.freedesktop.DBus.Properties.Get", "org.a11y.Status", name])
+            return "true" in out
+        return read("IsEnabled"), read("ScreenReaderEnabled")
+
+    def bus_address_on_root(self):
+        """The accessibility bus's address on the root window, if any."""
+        out = self._run(["xprop", "-root", "AT_SPI_BUS"], check=False)
+        return "=" in out
+
+    def start_screen_reader(self):
+        """The user turns the screen reader on: the desktop's keys, then
+        Orca."""
+        self.set_accessibility(True)
+        self._start_orca()

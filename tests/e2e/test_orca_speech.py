@@ -9,11 +9,13 @@ said with its date in full; the clock's time reached by flat review, the
 count read once there and from the status bar (Orca+KP_Enter twice); Orca's
 where-am-I keys never refreshing; the Menu key's menu saying its first entry
 at once; the help window telling where its text is; coming back from the
-menu and the help without the window's description again; the input box
-telling once that its limit is reached; Enter saying the new count exactly
-once and showing it on the braille line, then 15 s of silence, and Orca's
-notification history holding it. With an invalid stored date: the alert,
-once, and no count."""
+menu and the help without the window's description again; Enter saying the
+new count exactly once and showing it on the braille line, then 15 s of
+silence, and Orca's notification history holding it. The input box saying
+once per attempt that its limit is reached, its braille line holding the
+warning until a change gets in. With an invalid stored date: the alert,
+once, and no count. Orca started after the program, on a desktop whose
+accessibility was off: the window heard as with Orca there first."""
 
 import datetime
 import re
@@ -159,22 +161,6 @@ def test_what_a_blind_user_hears(session):
     assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
         session.speech.utterances(start_end)
 
-    # The label's input box: typing past its limit is told once, in French.
-    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
-    say(session, ["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
-    # (28 letters first: typed all at once on a loaded machine, 33 keys
-    # flood Orca, which then drops any news but the focused field's.)
-    session.type("x" * 28)
-    mark = session.wait_quiet()
-    session.type("x" * 5)
-    session.wait_spoken(lambda u: u.startswith(LIMIT_REACHED), since=mark,
-                        what="the limit reached")
-    session.wait_quiet()
-    spoken = session.speech.utterances(mark)
-    assert sum(u.startswith(LIMIT_REACHED) for u in spoken) == 1, spoken
-    assert LIMIT_REACHED in session.speech.braille(mark), session.speech.braille(mark)
-    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the box")
-
     # Enter in the date field: the new count exactly once, then nothing in
     # 15 s (the banner scrolls, the mascot hops, the clock turns silently).
     mark = say(session, ["Return"], is_count, "the count after Enter")
@@ -188,6 +174,46 @@ def test_what_a_blind_user_hears(session):
     # Orca's notification history holds it: Orca+N says the last one.
     say(session, ["Insert+n"], is_count, "the count from Orca's notification history")
     assert session.running()
+
+
+def field_line(text):
+    """The braille line of the input box's field holding `text` (the
+    dialog's name, its loose labels, the field and its text)."""
+    return lambda line: line.rstrip().endswith(f" {text} $l")
+
+
+@pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
+def test_the_input_box_says_its_warning_once_and_brailles_it_while_it_holds(session):
+    session.wait_spoken(is_count, what="the count at start")
+    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
+    say(session, ["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
+    session.key("ctrl+a", "BackSpace")
+    # (28 letters first: typed all at once on a loaded machine, 33 keys
+    # flood Orca, which then drops any news but the focused field's.)
+    session.type("x" * 28)
+    text = "x" * 30
+    # Two attempts past the limit, each followed by a deletion and an
+    # accepted key.
+    for attempt, keys in enumerate((["x"] * 5, ["x"])):
+        mark = session.wait_quiet()
+        session.type("".join(keys))
+        session.wait_spoken(lambda u: LIMIT_REACHED in u, since=mark, what="the limit reached")
+        session.wait_quiet()
+        # Said once, in French: not again with the dialog's loose labels.
+        spoken = session.speech.utterances(mark)
+        assert sum(LIMIT_REACHED in u for u in spoken) == 1, spoken
+        assert LIMIT_REACHED in session.speech.braille(mark), session.speech.braille(mark)
+        for key, changed in (("BackSpace", text[:-1]), ("y", text[:-1] + "y")):
+            mark = session.speech.mark()
+            session.key(key)
+            session.wait_braille(field_line(changed), since=mark, what=f"the field after {key}")
+            session.wait_quiet()
+            lines = session.speech.braille(mark)
+            assert not any(LIMIT_REACHED in line for line in lines), (attempt, key, lines)
+            assert not any(LIMIT_REACHED in u for u in session.speech.utterances(mark)), \
+                session.speech.utterances(mark)
+        text = text[:-1] + "y"
+    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the box")
 
 
 @pytest.mark.ini("[TForm1]\r\nMsqDepart_Text=31/02/2031\r\n")

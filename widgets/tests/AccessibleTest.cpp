@@ -420,6 +420,9 @@ TEST_F(Accessible, ScreenReaderSetUpWaitsForAnAssistiveTool) {
 TEST_F(Accessible, ADialogsNewsIsANotificationHoldingOneLabel) {
     QDialog dialog;
     auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QCoreApplication::processEvents();
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&dialog);
     ASSERT_EQ(box->childCount(), 1);
     EXPECT_TRUE(widgets::dialogNews(&dialog).isEmpty());
@@ -431,12 +434,25 @@ TEST_F(Accessible, ADialogsNewsIsANotificationHoldingOneLabel) {
         ASSERT_EQ(box->childCount(), 2);
         QAccessibleInterface* news = box->child(1);
         EXPECT_EQ(news->role(), QAccessible::Notification);
-        EXPECT_EQ(news->parent(), box);
+        // Listed by the dialog, for its braille line, but standing on its
+        // own, so that Orca does not say the dialog and its labels first.
+        EXPECT_EQ(news->parent(), QAccessible::queryAccessibleInterface(qApp));
+        EXPECT_EQ(news->window(), dialog.windowHandle());
         EXPECT_EQ(box->indexOfChild(news), 1);
         EXPECT_TRUE(news->text(QAccessible::Name).isEmpty());
         ASSERT_EQ(news->childCount(), 1);
         EXPECT_EQ(news->child(0)->role(), QAccessible::StaticText);
         EXPECT_EQ(news->child(0)->text(QAccessible::Name), message);
+        EXPECT_TRUE(widgets::dialogNewsShown(&dialog));
+        EXPECT_FALSE(news->state().invisible);
+        EXPECT_FALSE(news->child(0)->state().invisible);
+        // Withdrawn once it no longer holds: hidden, label and all, until
+        // the next news.
+        widgets::withdrawFromDialog(edit);
+        EXPECT_FALSE(widgets::dialogNewsShown(&dialog));
+        EXPECT_TRUE(news->state().invisible);
+        EXPECT_TRUE(news->child(0)->state().invisible);
+        EXPECT_EQ(box->child(1), news);
     }
     // Outside a dialog: nothing.
     QLineEdit alone;
