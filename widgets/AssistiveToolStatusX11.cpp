@@ -1,5 +1,6 @@
-// Screen readers started after the program, on Linux: the accessibility
-// bus's status followed over D-Bus, and Qt's bridge made to read it again.
+// What Qt's AT-SPI bridge misses, on Linux: the accessibility bus's status
+// followed over D-Bus, Qt's bridge made to read it again, and the showing
+// of tooltips told.
 //
 // Qt 6.4's AT-SPI bridge reads org.a11y.Status (IsEnabled,
 // ScreenReaderEnabled) once, when the status service first shows up, and
@@ -21,13 +22,17 @@
 // the program behaves as plain Qt does.
 #include "widgets/AssistiveToolStatus.h"
 
+#include "widgets/Accessible.h"
+
 #include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QWidget>
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -117,6 +122,24 @@ class StatusWatch : public QObject {
     QObject* bridgeConnection_;
 };
 
+// Qt tells screen readers that a tooltip hides but not that it shows (left
+// out for Windows' Narrator, which would read it twice): Orca, with its
+// "speak tooltips" on, would say nothing under the mouse.
+class TooltipShowings : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() == Qt::ToolTip) {
+            QAccessibleEvent shown(watched, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void followAssistiveToolStatus() {
@@ -124,6 +147,8 @@ void followAssistiveToolStatus() {
         QObject* bridgeConnection = makeBridgeFindingItsConnection();
         if (bridgeConnection && QDBusConnection::sessionBus().isConnected())
             new StatusWatch(bridgeConnection);
+        // Only a tool reads tooltips: no filter on every event before.
+        whenAssistiveToolActive(qApp, [] { qApp->installEventFilter(new TooltipShowings(qApp)); });
         return true;
     }();
     (void)followed;

@@ -32,6 +32,8 @@ def pytest_configure(config):
         "markers", "ini(text): the session starts with this settings file beside the program")
     config.addinivalue_line(
         "markers", "late_reader: the screen reader starts after the program (test_orca_speech)")
+    config.addinivalue_line(
+        "markers", "speak_tooltips: the screen reader speaks tooltips (test_orca_speech)")
     xserver.end_cleanly_on_signals()
 
 

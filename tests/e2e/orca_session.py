@@ -212,6 +212,8 @@ class OrcaSession(harness.Session):
     ORCA_TIMEOUT = max(60.0, DEFAULT_TIMEOUT * 2)
     LOCALE = FRENCH_LOCALE
     LANGUAGE = "fr_FR:fr"
+    # Orca's own customisations for this session.
+    CUSTOMIZATIONS = ORCA_CUSTOMIZATIONS
 
     def start_app(self):
         if getattr(self, "speech", None) is None:
@@ -298,7 +300,7 @@ class OrcaSession(harness.Session):
         orca_folder = os.path.join(self.env["XDG_DATA_HOME"], "orca")
         os.makedirs(orca_folder, exist_ok=True)
         with open(os.path.join(orca_folder, "orca-customizations.py"), "w") as f:
-            f.write(ORCA_CUSTOMIZATIONS)
+            f.write(self.CUSTOMIZATIONS)
         self.orca_log = os.path.join(self.folder, "orca.log")
         self.speech = SpeechLog(self.orca_log)
         self.orca = self.group.start(
@@ -440,3 +442,9 @@ class LateOrcaSession(OrcaSession):
         Orca."""
         self.set_accessibility(True)
         self._start_orca()
+
+
+class TooltipOrcaSession(OrcaSession):
+    """Orca with its "speak tooltips" setting on (off by default)."""
+
+    CUSTOMIZATIONS = ORCA_CUSTOMIZATIONS + "import orca.settings\norca.settings.presentToolTips = True\n"

@@ -41,6 +41,9 @@ def session_class(request):
     # A test marked late_reader starts Orca itself, after the program.
     if request.node.get_closest_marker("late_reader"):
         return orca_session.LateOrcaSession
+    # One marked speak_tooltips has Orca's "speak tooltips" on.
+    if request.node.get_closest_marker("speak_tooltips"):
+        return orca_session.TooltipOrcaSession
     return orca_session.OrcaSession
 
 
@@ -174,6 +177,19 @@ def test_what_a_blind_user_hears(session):
     # Orca's notification history holds it: Orca+N says the last one.
     say(session, ["Insert+n"], is_count, "the count from Orca's notification history")
     assert session.running()
+
+
+@pytest.mark.speak_tooltips
+@pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
+def test_a_tooltip_under_the_mouse_is_spoken(session):
+    main = session.window(TITLE)
+    session.wait_spoken(is_count, what="the count at start")
+    mark = session.wait_quiet()
+    # Over the date of origin's field (program.py's layout spots).
+    session.tool(["xdotool", "mousemove", "--window", str(main), "50", "40"])
+    tip = session.wait_spoken(lambda u: "Date d'origine : par défaut" in u, since=mark,
+                              what="the field's tooltip")
+    assert tip.startswith("infobulle") and "lancement" in tip, tip
 
 
 def field_line(text):
