@@ -8,8 +8,12 @@ QBackingStore::flush (the first frame sent to the X server). Zolvar, the
 fair floor and the bare floor at both banner paces, then the ratios; with
 --keep FOLDER the profiles stay there for callgrind_annotate.
 
+With --session-bus the programs run on a D-Bus session bus of the
+bench's own, where the accessibility bus's status service runs and says
+accessibility is off, as on a desktop whose screen reader is off.
+
 Usage: python3 bench/first_frame_instructions.py [--build build/bench]
-       [--runs 2] [--keep FOLDER [--unstripped]]
+       [--runs 2] [--keep FOLDER [--unstripped]] [--session-bus]
 """
 import argparse
 import glob
@@ -60,6 +64,22 @@ def first_frame_instructions(argv, env, out_prefix, timeout=120):
     return total
 
 
+def start_session_bus(env):
+    """A session bus in a process group of its own, named in `env`, with
+    the accessibility status service started (off), as a desktop has."""
+    env.pop("AT_SPI_BUS_ADDRESS", None)
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           env=env, stdout=subprocess.PIPE, start_new_session=True)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+    status = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+         "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get", "org.a11y.Status",
+         "IsEnabled"], env=env, check=True, capture_output=True, text=True).stdout
+    if "false" not in status:
+        raise SystemExit(f"accessibility is on: {status}")
+    return bus
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build/bench")
@@ -68,6 +88,8 @@ def main():
     parser.add_argument("--unstripped", action="store_true",
                         help="the build's binaries with their symbols, for profiles that "
                              "name functions; otherwise as they ship, stripped")
+    parser.add_argument("--session-bus", action="store_true",
+                        help="a session bus with the accessibility status service, off")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -76,6 +98,7 @@ def main():
     os.makedirs(keep, exist_ok=True)
     setup = compare.Setup(build, folder, unstripped=args.unstripped)
     env, server = compare.start_display(folder)
+    bus = start_session_bus(env) if args.session_bus else None
     counts = {pace: {name: [] for name in compare.PROGRAMS} for pace in compare.PACES}
     try:
         for i in range(args.runs):
@@ -84,6 +107,10 @@ def main():
                     counts[pace][name].append(first_frame_instructions(
                         setup.argv(name, pace), env, os.path.join(keep, f"{name}-{pace}-{i}")))
     finally:
+        if bus is not None:
+            # The status service, started by the bus, is in its group.
+            os.killpg(bus.pid, signal.SIGTERM)
+            bus.wait()
         server.close()
         shutil.rmtree(folder, ignore_errors=True)
 
