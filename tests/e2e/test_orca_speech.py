@@ -224,8 +224,12 @@ def test_the_input_box_says_its_warning_once_and_brailles_it_while_it_holds(sess
             session.key(key)
             session.wait_braille(field_line(changed), since=mark, what=f"the field after {key}")
             session.wait_quiet()
+            # Orca may show the line once more as the key comes, the text
+            # not yet changed; every line of the new text is without it.
             lines = session.speech.braille(mark)
-            assert not any(LIMIT_REACHED in line for line in lines), (attempt, key, lines)
+            changed_lines = [line for line in lines if field_line(changed)(line)]
+            assert not any(LIMIT_REACHED in line for line in changed_lines), (attempt, key, lines)
+            assert LIMIT_REACHED not in lines[-1], (attempt, key, lines)
             assert not any(LIMIT_REACHED in u for u in session.speech.utterances(mark)), \
                 session.speech.utterances(mark)
         text = text[:-1] + "y"
