@@ -14,9 +14,29 @@ import tempfile
 import pytest
 
 from check_package import KEYS, MAIN, UserSession, close_without_box, keys_in_order
+from program import BOX
+from waiting import wait_until
 from xserver import desktop_env, die_with_parent
 
 SCRIPT = "#!/bin/sh\necho bonjour\n"
+
+
+def sanitized(binary):
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def close_sanitized(session, main):
+    """Alt+Q without a box. The sanitizers read their options through
+    /proc/self/environ and LeakSanitizer stops the threads through
+    /proc/<pid>/task at the exit: with /proc hidden the sanitized build ends
+    in LeakSanitizer's error whatever the program did, so the files judge."""
+    session.activate(main)
+    session.key("alt+q")
+    wait_until(lambda: not session.running() or session.find_windows(BOX),
+               what="zolvar to end")
+    assert not session.find_windows(BOX), "an error box at the close"
+    session.wait_exit()
 
 
 class WithoutProc(UserSession):
@@ -97,7 +117,10 @@ def test_no_file_in_the_current_folder(zolvar, as_root, two_users, cwd):
         main = session.window(MAIN)
         session.wait_above(main)
         before = sorted(os.listdir(session.cwd))
-        close_without_box(session, main, "alt+q")
+        if sanitized(zolvar):
+            close_sanitized(session, main)
+        else:
+            close_without_box(session, main, "alt+q")
         if cwd is shared_folder_with_their_link:
             assert os.readlink(session.link) == session.victim
             with open(session.victim, "rb") as f:
