@@ -116,10 +116,16 @@ struct Place {
     std::wstring full() const { return folder + L'\\' + name; }
 };
 
+// Says why `path` leads to no settings file, for the log (setRefusalLog).
+std::nullopt_t refusedPath(const std::string& path, const char* why) {
+    logRefusal(path + ": " + why);
+    return std::nullopt;
+}
+
 std::optional<Place> locate(const std::string& path) {
     const std::optional<std::wstring> given = widen(path);
     if (!given || given->find(L'\0') != std::wstring::npos)
-        return std::nullopt;
+        return refusedPath(path, "not a valid name");
     std::wstring full;
     if (given->starts_with(LR"(\\?\)")) {
         full = *given; // already the system's own form
@@ -128,14 +134,14 @@ std::optional<Place> locate(const std::string& path) {
         // resolved; not bounded by MAX_PATH.
         const DWORD size = ::GetFullPathNameW(given->c_str(), 0, nullptr, nullptr);
         if (size == 0)
-            return std::nullopt;
+            return refusedPath(path, "cannot be made a full path");
         full.resize(size);
         const DWORD got = ::GetFullPathNameW(given->c_str(), size, full.data(), nullptr);
         if (got == 0 || got >= size)
-            return std::nullopt;
+            return refusedPath(path, "cannot be made a full path");
         full.resize(got);
         if (full.starts_with(LR"(\\.\)") || full.starts_with(LR"(\\?\)"))
-            return std::nullopt; // a device, a pipe: never a settings file
+            return refusedPath(path, "a device or a pipe, never a settings file");
         if (full.starts_with(LR"(\\)"))
             full = LR"(\\?\UNC\)" + full.substr(2);
         else
@@ -151,18 +157,18 @@ std::optional<Place> locate(const std::string& path) {
         const std::size_t server = full.find(L'\\', 8);
         place.rootEnd = server == std::wstring::npos ? server : full.find(L'\\', server + 1);
         if (server == 8 || place.rootEnd == std::wstring::npos || place.rootEnd == server + 1)
-            return std::nullopt;
+            return refusedPath(path, "no share named");
     } else {
-        return std::nullopt;
+        return refusedPath(path, "on no drive and no share");
     }
     const std::size_t slash = full.rfind(L'\\');
     if (slash < place.rootEnd || slash + 1 == full.size())
-        return std::nullopt; // the path names a folder
+        return refusedPath(path, "names a folder");
     place.folder = full.substr(0, slash);
     place.name = full.substr(slash + 1);
     // A colon names a stream of a file, no file of its own.
     if (place.name.find(L':') != std::wstring::npos || place.name == L"." || place.name == L"..")
-        return std::nullopt;
+        return refusedPath(path, "names a stream or a folder");
     place.utf8Name = narrow(place.name);
     return place;
 }
@@ -172,28 +178,42 @@ bool isFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Whether the open `file` is one to read: a file on a disk, no folder, within
-// MaxFileSize; to write, also no link or junction of its own (a reparse
-// point that names another file), which a replacement would swap for a file.
-bool regular(HANDLE file, bool forWriting) {
+// Why the open `file` is not one to read, or null when it is: a file on a
+// disk, no folder, within MaxFileSize; to write, also no link or junction of
+// its own (a reparse point that names another file), which a replacement
+// would swap for a file.
+const char* irregular(HANDLE file, bool forWriting) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        ((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > MaxFileSize)
-        return false;
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info))
+        return "not a file on a disk";
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "a folder";
+    if (((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow) > MaxFileSize)
+        return "too large";
     if (!forWriting)
-        return true;
+        return nullptr;
     // Read-only is the user's word, whoever may write the file (an
     // administrator may, Wine's root too).
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        return false;
+        return "read-only";
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
+        return nullptr;
     // Other reparse points (a file kept in the cloud, a deduplicated one)
     // are the file itself.
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    return ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-           !IsReparseTagNameSurrogate(tag.ReparseTag);
+    if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
+        IsReparseTagNameSurrogate(tag.ReparseTag))
+        return "a link or a junction";
+    return nullptr;
+}
+
+// Whether the open `file` at `path` is one to read (or write), saying why
+// not to the log.
+bool regular(HANDLE file, const std::wstring& path, bool forWriting) {
+    const char* why = irregular(file, forWriting);
+    if (why)
+        logRefusal(narrow(path) + ": " + why);
+    return !why;
 }
 
 // Reads the whole file from its start, which must stay within MaxFileSize as
@@ -476,7 +496,12 @@ Opened openAndLock(const Place& place, std::chrono::steady_clock::time_point dea
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        if (!file || !regular(file.get(), true))
+        if (!file) {
+            logRefusal(narrow(path) + ": cannot be opened for writing (error " +
+                       std::to_string(error) + ")");
+            return {};
+        }
+        if (!regular(file.get(), path, true))
             return {};
         switch (lockFile(file.get(), deadline)) {
         case Lock::Taken:
@@ -504,7 +529,7 @@ DecodedText ProfileFile::load() const {
     if (const std::optional<Place> place = locate(path_)) {
         const Handle file(::CreateFileW(place->full().c_str(), GENERIC_READ, ShareAll, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file || !regular(file.get(), false) || !readAll(file.get(), contents))
+        if (!file || !regular(file.get(), place->full(), false) || !readAll(file.get(), contents))
             contents.clear();
     }
     return decodeFile(contents);

@@ -45,6 +45,42 @@ qt_configure=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF
+    # Size (bench/RESULTS.md has each cut's share): Qt compiled for size, each
+    # function in its own section so that Zolvar's link drops what it never
+    # calls; FreeType is not needed by the GDI font engine; Zolvar draws its
+    # worm with giflib and its icon from its own pixels, so no GIF, ICO or
+    # QMovie; no style sheets, no Markdown, ODF or PDF writers, and none of
+    # the dialogs and widgets it never shows.
+    -DFEATURE_optimize_size=ON
+    -DFEATURE_gc_binaries=ON
+    -DFEATURE_freetype=OFF
+    -DFEATURE_gif=OFF
+    -DFEATURE_ico=OFF
+    -DFEATURE_movie=OFF
+    -DFEATURE_style_stylesheet=OFF
+    -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_textodfwriter=OFF
+    -DFEATURE_pdf=OFF
+    -DFEATURE_undocommand=OFF
+    -DFEATURE_undostack=OFF
+    -DFEATURE_undogroup=OFF
+    -DFEATURE_undoview=OFF
+    -DFEATURE_calendarwidget=OFF
+    -DFEATURE_datetimeedit=OFF
+    -DFEATURE_mdiarea=OFF
+    -DFEATURE_wizard=OFF
+    -DFEATURE_colordialog=OFF
+    -DFEATURE_fontdialog=OFF
+    -DFEATURE_filedialog=OFF
+    -DFEATURE_fscompleter=OFF
+    -DFEATURE_splashscreen=OFF
+    -DFEATURE_lcdnumber=OFF
+    -DFEATURE_dial=OFF
+    -DFEATURE_keysequenceedit=OFF
+    -DFEATURE_inputdialog=OFF
+    -DFEATURE_errormessage=OFF
+    -DFEATURE_syntaxhighlighter=OFF
 )
 
 # A build installs the cross compiler first; the key names the compiler by
