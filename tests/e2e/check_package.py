@@ -52,18 +52,33 @@ class UserSession(harness.Session):
         self.user = user
         self.uid = user.uid
 
-    def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="zolvar-pkg-")
+    def _make_home(self, mode=0o755):
+        """The session's folder, and in it the user's home (of `mode`) and
+        runtime folder, both the user's."""
+        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
         os.chmod(self.folder, 0o755)
         self.home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(self.home)
-        os.makedirs(runtime, mode=0o700)
-        for path in (self.home, runtime):
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(self.home, mode=mode)
+        os.makedirs(self.runtime, mode=0o700)
+        for path in (self.home, self.runtime):
             os.chown(path, self.uid, self.user.gid)
+
+    def _start_desktop(self, config_home=None):
+        """Xvfb and the window manager, the user's environment naming
+        `config_home` as XDG_CONFIG_HOME, or none (the default folder)."""
         self.display = self.xserver.start_xvfb()
-        self.env = desktop_env(self.display, self.home, runtime, unset=("XDG_CONFIG_HOME",))
+        if config_home is None:
+            self.env = desktop_env(self.display, self.home, self.runtime,
+                                   unset=("XDG_CONFIG_HOME",))
+        else:
+            self.env = desktop_env(self.display, self.home, self.runtime)
+            self.env["XDG_CONFIG_HOME"] = config_home
         self.xserver.start_window_manager(self.wm, self.env)
+
+    def _start(self):
+        self._make_home()
+        self._start_desktop()
         self.program = self.binary
         self.start_app()
 
@@ -94,19 +109,9 @@ class ConfigHomeSession(UserSession):
         self.prepare = prepare
 
     def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
-        os.chmod(self.folder, 0o755)
-        self.home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
-        os.makedirs(self.home, mode=0o700)
-        os.makedirs(runtime, mode=0o700)
-        for path in (self.home, runtime):
-            os.chown(path, self.uid, self.user.gid)
+        self._make_home(0o700)
         self.config_home = self.prepare(self)
-        self.display = self.xserver.start_xvfb()
-        self.env = desktop_env(self.display, self.home, runtime)
-        self.env["XDG_CONFIG_HOME"] = self.config_home
-        self.xserver.start_window_manager(self.wm, self.env)
+        self._start_desktop(self.config_home)
         program_folder = os.path.join(self.folder, "bin")
         os.makedirs(program_folder)
         self.program = os.path.join(program_folder, "zolvar")

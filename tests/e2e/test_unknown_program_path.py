@@ -9,14 +9,13 @@ hidden in a private mount namespace (unshare): root only, as CI runs."""
 import os
 import shutil
 import subprocess
-import tempfile
 
 import pytest
 
 from check_package import KEYS, MAIN, UserSession, close_without_box, keys_in_order
 from program import BOX
 from waiting import wait_until
-from xserver import desktop_env, die_with_parent
+from xserver import die_with_parent
 
 SCRIPT = "#!/bin/sh\necho bonjour\n"
 
@@ -48,20 +47,14 @@ class WithoutProc(UserSession):
         self.prepare = prepare
 
     def _start(self):
-        self.folder = tempfile.mkdtemp(prefix="zolvar-e2e-")
-        os.chmod(self.folder, 0o755)
-        self.home = os.path.join(self.folder, "home")
-        runtime = os.path.join(self.folder, "runtime")
+        self._make_home()
         os.makedirs(os.path.join(self.home, "bin"), mode=0o700)
-        os.makedirs(runtime, mode=0o700)
         self.program = os.path.join(self.home, "bin", "zolvar")
         shutil.copy2(self.binary, self.program)
-        for path in (self.home, os.path.join(self.home, "bin"), self.program, runtime):
+        for path in (os.path.join(self.home, "bin"), self.program):
             os.chown(path, self.uid, self.user.gid)
         self.cwd = self.prepare(self)
-        self.display = self.xserver.start_xvfb()
-        self.env = desktop_env(self.display, self.home, runtime, unset=("XDG_CONFIG_HOME",))
-        self.xserver.start_window_manager(self.wm, self.env)
+        self._start_desktop()
         self.start_app()
 
     def start_app(self):
