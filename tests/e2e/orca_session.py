@@ -352,6 +352,14 @@ class OrcaSession(harness.Session):
             return self.speech.contains(text, since)
         wait_until(found, timeout, what=what or f"Orca's log to say {text!r}")
 
+    def say(self, keys, predicate, what):
+        """Presses keys and waits until Orca says what the predicate expects;
+        returns the mark taken before the keys."""
+        mark = self.speech.mark()
+        self.key(*keys)
+        self.wait_spoken(predicate, since=mark, what=what)
+        return mark
+
     def wait_spoken(self, predicate, since=0, timeout=DEFAULT_TIMEOUT, what="speech"):
         """Waits for an utterance since the mark for which predicate(text)
         holds, and returns it."""

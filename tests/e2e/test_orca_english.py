@@ -31,13 +31,6 @@ def is_count(text):
     return bool(match) and int(match.group(1)) in (DAYS, DAYS - 1)
 
 
-def say(session, keys, predicate, what):
-    mark = session.speech.mark()
-    session.key(*keys)
-    session.wait_spoken(predicate, since=mark, what=what)
-    return mark
-
-
 @pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
 def test_an_english_user_hears_english(session):
     session.window(TITLE)
@@ -45,11 +38,11 @@ def test_an_english_user_hears_english(session):
     languages = session.speech_languages()
     assert languages and all(lang.lower().startswith("en") for lang in languages), languages
 
-    say(session, ["Tab"], lambda u: u.startswith("Refresh"), "Refresh")
-    say(session, ["Tab"], lambda u: u.startswith("Quit"), "Quit")
-    say(session, ["Tab"], lambda u: u.startswith("Help"), "Help")
-    mark = say(session, ["Tab"], lambda u: u.rstrip(".") == TODAY.strftime("%d/%m/%Y"),
-               "today's date after a Tab forward")
+    session.say(["Tab"], lambda u: u.startswith("Refresh"), "Refresh")
+    session.say(["Tab"], lambda u: u.startswith("Quit"), "Quit")
+    session.say(["Tab"], lambda u: u.startswith("Help"), "Help")
+    mark = session.say(["Tab"], lambda u: u.rstrip(".") == TODAY.strftime("%d/%m/%Y"),
+                       "today's date after a Tab forward")
     assert any(u.startswith("Today is") for u in session.speech.utterances(mark))
 
     session.wait_quiet()

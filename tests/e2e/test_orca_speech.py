@@ -71,15 +71,6 @@ def date_in_full(date):
     return lambda text: text.rstrip(".") == date
 
 
-def say(session, keys, predicate, what):
-    """Presses keys and waits until Orca says what the predicate expects;
-    returns the mark taken before the keys."""
-    mark = session.speech.mark()
-    session.key(*keys)
-    session.wait_spoken(predicate, since=mark, what=what)
-    return mark
-
-
 @pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
 def test_what_a_blind_user_hears(session):
     session.window(TITLE)
@@ -108,13 +99,13 @@ def test_what_a_blind_user_hears(session):
 
     # A forward Tab into each date field says the field and its date in
     # full (from Aide, the last control, Tab comes back to the first).
-    say(session, ["Tab"], lambda u: u.startswith("Actualiser"), "Actualiser")
-    say(session, ["Tab"], lambda u: u.startswith("Quitter"), "Quitter")
-    say(session, ["Tab"], lambda u: u.startswith("Aide"), "Aide")
+    session.say(["Tab"], lambda u: u.startswith("Actualiser"), "Actualiser")
+    session.say(["Tab"], lambda u: u.startswith("Quitter"), "Quitter")
+    session.say(["Tab"], lambda u: u.startswith("Aide"), "Aide")
     today = TODAY.strftime("%d/%m/%Y")
-    mark = say(session, ["Tab"], date_in_full(today), "today's date after a Tab forward")
+    mark = session.say(["Tab"], date_in_full(today), "today's date after a Tab forward")
     assert any(u.startswith("Nous sommes le") for u in session.speech.utterances(mark))
-    say(session, ["Tab"], date_in_full(TARGET), "the target date after a Tab forward")
+    session.say(["Tab"], date_in_full(TARGET), "the target date after a Tab forward")
 
     # Flat review, line by line from the top: the clock's time is there,
     # and the count once on its line.
@@ -130,7 +121,7 @@ def test_what_a_blind_user_hears(session):
     assert any(t in line for line in lines for t in clock_texts()), lines
     count_lines = [line for line in lines if "Nombre de jour" in line]
     assert count_lines and all(line.count("Nombre de jour") == 1 for line in count_lines), lines
-    say(session, ["KP_Subtract"], lambda u: "balayage" in u, "the end of flat review")
+    session.say(["KP_Subtract"], lambda u: "balayage" in u, "the end of flat review")
 
     # Orca+KP_Enter twice reads the status bar: the count once, and Orca's
     # keys never refresh the window, however late Orca answers them.
@@ -144,29 +135,29 @@ def test_what_a_blind_user_hears(session):
     assert len(counts(spoken)) == 1 and refreshes(session, mark) == 0, spoken
     # Where am I, then the detailed one: the target date, and no refresh.
     for presses in (["KP_Enter"], ["KP_Enter", "KP_Enter"]):
-        mark = say(session, presses, date_in_full(TARGET), "where am I")
+        mark = session.say(presses, date_in_full(TARGET), "where am I")
         session.wait_quiet()
         assert refreshes(session, mark) == 0, session.speech.utterances(mark)
         assert not counts(session.speech.utterances(mark)), session.speech.utterances(mark)
 
     # The Menu key's menu says its first entry at once.
-    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"),
+    session.say(["Menu"], lambda u: u.startswith("Modifier le libellé"),
         "the menu's first entry")
     # Back in the window: its name, not its description again.
-    say(session, ["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
+    session.say(["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
         "the focus back in the window after the menu")
 
     # The help window says where its text is; closing it brings back the
     # window without its description.
-    mark = say(session, ["F1"], lambda u: "Tab mène au texte de l'aide" in u, "the help's hint")
+    mark = session.say(["F1"], lambda u: "Tab mène au texte de l'aide" in u, "the help's hint")
     session.wait_spoken(lambda u: u.startswith("OK bouton"), since=mark, what="OK")
-    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the help")
+    session.say(["Escape"], date_in_full(TARGET), "the focus back in the window after the help")
     assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
         session.speech.utterances(start_end)
 
     # Enter in the date field: the new count exactly once, then nothing in
     # 15 s (the banner scrolls, the mascot hops, the clock turns silently).
-    mark = say(session, ["Return"], is_count, "the count after Enter")
+    mark = session.say(["Return"], is_count, "the count after Enter")
     session.wait_braille(is_count, since=mark, what="the count on the braille line after Enter")
     idle = session.wait_quiet()
     time.sleep(15)
@@ -175,7 +166,7 @@ def test_what_a_blind_user_hears(session):
     braille = session.speech.braille(mark)
     assert len(counts(braille)) == 1 and "" not in braille, braille
     # Orca's notification history holds it: Orca+N says the last one.
-    say(session, ["Insert+n"], is_count, "the count from Orca's notification history")
+    session.say(["Insert+n"], is_count, "the count from Orca's notification history")
     assert session.running()
 
 
@@ -201,8 +192,8 @@ def field_line(text):
 @pytest.mark.ini(f"[TForm1]\r\nMsqDepart_Text={TARGET}\r\n")
 def test_the_input_box_says_its_warning_once_and_brailles_it_while_it_holds(session):
     session.wait_spoken(is_count, what="the count at start")
-    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
-    say(session, ["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
+    session.say(["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
+    session.say(["Return"], lambda u: "30 caractères maximum" in u, "the input box's prompt")
     session.key("ctrl+a", "BackSpace")
     # (28 letters first: typed all at once on a loaded machine, 33 keys
     # flood Orca, which then drops any news but the focused field's.)
@@ -233,7 +224,7 @@ def test_the_input_box_says_its_warning_once_and_brailles_it_while_it_holds(sess
             assert not any(LIMIT_REACHED in u for u in session.speech.utterances(mark)), \
                 session.speech.utterances(mark)
         text = text[:-1] + "y"
-    say(session, ["Escape"], date_in_full(TARGET), "the focus back in the window after the box")
+    session.say(["Escape"], date_in_full(TARGET), "the focus back in the window after the box")
 
 
 @pytest.mark.ini("[TForm1]\r\nMsqDepart_Text=31/02/2031\r\n")
@@ -243,7 +234,7 @@ def test_an_invalid_stored_date_is_told_as_an_alert(session):
     alert = session.speech.utterances(0)
     assert "alerte Zolvar." in alert, alert
     # OK closes it; the window comes, with no count (there is none).
-    mark = say(session, ["Return"], lambda u: u.startswith(TITLE), "the main window")
+    mark = session.say(["Return"], lambda u: u.startswith(TITLE), "the main window")
     session.window(TITLE)
     session.wait_quiet()
     spoken = session.speech.utterances(0)
@@ -281,19 +272,19 @@ def test_a_screen_reader_started_later_hears_the_window(session):
                        ("Aide", lambda u: u.startswith("Aide")),
                        ("today's date", date_in_full(today)),
                        ("the target date", date_in_full(TARGET))):
-        mark = say(session, ["Tab"], said, what)
+        mark = session.say(["Tab"], said, what)
         session.wait_quiet()
         spoken = session.speech.utterances(mark)
         assert sum(map(said, spoken)) == 1, (what, spoken)
 
     # Where am I reads the target date in full, and does not refresh.
-    mark = say(session, ["KP_Enter"], date_in_full(TARGET), "where am I")
+    mark = session.say(["KP_Enter"], date_in_full(TARGET), "where am I")
     session.wait_quiet()
     assert refreshes(session, mark) == 0, session.speech.utterances(mark)
     # Back from the menu: the window's name and the field, not its
     # description again.
-    say(session, ["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
-    say(session, ["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
+    session.say(["Menu"], lambda u: u.startswith("Modifier le libellé"), "the menu's first entry")
+    session.say(["Escape"], lambda u: u.startswith("Date prévue pour la Retraite"),
         "the focus back in the window after the menu")
     session.wait_quiet()
     assert not any(WINDOW_DESCRIPTION in u for u in session.speech.utterances(start_end)), \
