@@ -50,7 +50,8 @@ qt_configure=(
     # calls; FreeType is not needed by the GDI font engine; Zolvar draws its
     # worm with giflib and its icon from its own pixels, so no GIF, ICO or
     # QMovie; no style sheets, no Markdown, ODF or PDF writers, and none of
-    # the dialogs and widgets it never shows.
+    # the dialogs and widgets it never shows (but QInputDialog, which the
+    # windowsvista style names).
     -DFEATURE_optimize_size=ON
     -DFEATURE_gc_binaries=ON
     -DFEATURE_freetype=OFF
@@ -78,7 +79,6 @@ qt_configure=(
     -DFEATURE_lcdnumber=OFF
     -DFEATURE_dial=OFF
     -DFEATURE_keysequenceedit=OFF
-    -DFEATURE_inputdialog=OFF
     -DFEATURE_errormessage=OFF
     -DFEATURE_syntaxhighlighter=OFF
 )
