@@ -45,16 +45,21 @@ qt_configure=(
     -DFEATURE_system_harfbuzz=OFF
     -DFEATURE_system_pcre2=OFF
     -DFEATURE_system_doubleconversion=OFF
-    # Size (bench/RESULTS.md has each cut's share): Qt compiled for size, each
-    # function in its own section so that Zolvar's link drops what it never
-    # calls; FreeType is not needed by the GDI font engine; Zolvar draws its
-    # worm with giflib and its icon from its own pixels, so no GIF, ICO or
-    # QMovie; no style sheets, no Markdown, ODF or PDF writers, and none of
-    # the dialogs and widgets it never shows (but QInputDialog, which the
-    # windowsvista style names).
+    # Size (bench/RESULTS.md has each part's share): Qt compiled for size,
+    # each function in its own section so that Zolvar's link drops what it
+    # never calls. Zolvar draws its worm with giflib and its icon from its
+    # own pixels: no GIF, ICO or QMovie. None of what it never uses: style
+    # sheets, Markdown, ODF or PDF, MIME types, the undo stack, the graphics
+    # view, the file system model, proxy models, and the dialogs and
+    # widgets it never shows. What stays that Zolvar does not use: what the
+    # windowsvista style names (QInputDialog, QTableView, QTreeView,
+    # QTabWidget and what they are made of); QMainWindow and QToolBar,
+    # without which Qt 6.4's Widgets does not build; FreeType, without which
+    # Qt builds no offscreen platform (the unit tests'); PCRE2, which Qt
+    # 6.4's configure requires; double-conversion (and through it
+    # libstdc++'s locales), Qt 6.4's only way to read numbers with MinGW.
     -DFEATURE_optimize_size=ON
     -DFEATURE_gc_binaries=ON
-    -DFEATURE_freetype=OFF
     -DFEATURE_gif=OFF
     -DFEATURE_ico=OFF
     -DFEATURE_movie=OFF
@@ -81,6 +86,20 @@ qt_configure=(
     -DFEATURE_keysequenceedit=OFF
     -DFEATURE_errormessage=OFF
     -DFEATURE_syntaxhighlighter=OFF
+    -DFEATURE_mimetype=OFF
+    -DFEATURE_graphicsview=OFF
+    -DFEATURE_filesystemmodel=OFF
+    -DFEATURE_identityproxymodel=OFF
+    -DFEATURE_transposeproxymodel=OFF
+    -DFEATURE_concatenatetablesproxymodel=OFF
+    -DFEATURE_completer=OFF
+    -DFEATURE_columnview=OFF
+    -DFEATURE_listwidget=OFF
+    -DFEATURE_statusbar=OFF
+    -DFEATURE_splitter=OFF
+    -DFEATURE_toolbox=OFF
+    -DFEATURE_scroller=OFF
+    -DFEATURE_systemtrayicon=OFF
 )
 
 # A build installs the cross compiler first; the key names the compiler by
