@@ -13,9 +13,10 @@ if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$"
   else()
     add_compile_options(-fstack-clash-protection)
     add_link_options(-Wl,-z,relro -Wl,-z,now)
-    # Not hardening: the code and data nothing calls stay out of the
-    # executable, a little less of it resident (bench/memory.py).
-    add_compile_options(-ffunction-sections -fdata-sections)
-    add_link_options(-Wl,--gc-sections)
   endif()
+  # Not hardening: the code and data nothing calls stay out of the
+  # executable, a little less of it resident (bench/memory.py); on Windows,
+  # where Qt is linked in whole, the larger part of Qt's (bench/RESULTS.md).
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 endif()

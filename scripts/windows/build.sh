@@ -30,7 +30,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver --wait || true
 fi
 
-cmake --workflow --preset windows
+# Fresh: a cache naming another Qt (one whose key has changed) would keep it.
+cmake --workflow --preset windows --fresh
 (cd build/windows && cpack >/dev/null && ls -l ./*.zip ./*-setup.exe)
 installer="$(ls build/windows/zolvar-*-setup.exe | head -n1)"
 (cd tests/e2e && /usr/bin/python3 -m pytest windows/test_installer.py -p no:cacheprovider -v \
