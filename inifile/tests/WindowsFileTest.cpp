@@ -285,7 +285,8 @@ TEST(WindowsFileReplace, AKilledWriterLeavesTheOldOrTheNewFile) {
 }
 
 // Only a regular file within the size bound is read or written; anything
-// else reads as empty at once, refuses a write and is left as it is.
+// else reads as empty at once, refuses a write (the log says why) and is
+// left as it is.
 TEST(WindowsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
     TempFolder folder;
     const std::string head = "[S]\r\nk=1\r\n;";
@@ -297,6 +298,7 @@ TEST(WindowsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
         const char* name;
         std::function<std::string(const std::string&)> make; // gives the path to use
         bool readable, writable;
+        const char* refusal; // what the log says of a refused write
     };
     const Case cases[] = {
         {"a folder",
@@ -304,35 +306,37 @@ TEST(WindowsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
              std::filesystem::create_directory(path);
              return path;
          },
-         false, false},
-        {"the null device", [](const std::string&) { return std::string("NUL"); }, false, false},
+         false, false, "cannot be opened for writing"},
+        {"the null device", [](const std::string&) { return std::string("NUL"); }, false, false,
+         "a device or a pipe"},
         {"the null device by its own name",
-         [](const std::string&) { return std::string(R"(\\.\NUL)"); }, false, false},
+         [](const std::string&) { return std::string(R"(\\.\NUL)"); }, false, false,
+         "a device or a pipe"},
         {"a stream of a file",
          [](const std::string& path) {
              TempFolder::write(path, "[S]\r\nk=1\r\n");
              return path + ":stream";
          },
-         false, false},
+         false, false, "names a stream"},
         {"a read-only file",
          [](const std::string& path) {
              TempFolder::write(path, "[S]\r\nk=1\r\n");
              ::SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY);
              return path;
          },
-         true, false},
+         true, false, "read-only"},
         {"a file one byte past the bound",
          [&](const std::string& path) {
              TempFolder::write(path, sized(inifile::MaxFileSize + 1));
              return path;
          },
-         false, false},
+         false, false, "too large"},
         {"a file of exactly the bound",
          [&](const std::string& path) {
              TempFolder::write(path, sized(inifile::MaxFileSize));
              return path;
          },
-         true, true},
+         true, true, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -340,9 +344,19 @@ TEST(WindowsFileKinds, OnlyARegularFileWithinTheBoundIsReadOrWritten) {
         const std::string path = c.make(folder.file("zolvar" + std::to_string(n++) + ".ini"));
         const std::optional<std::string> before = readBytes(path);
         const auto started = std::chrono::steady_clock::now();
+        std::vector<std::string> log;
+        inifile::setRefusalLog([&log](const std::string& line) { log.push_back(line); });
         EXPECT_EQ(inifile::IniFile(path).ReadString("S", "k", "d"), c.readable ? "1" : "d");
         EXPECT_EQ(inifile::IniFile(path).WriteString("S", "k", "2"), c.writable);
+        inifile::setRefusalLog(nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        // The log says why a write was refused, and nothing of a usable file.
+        if (c.refusal)
+            EXPECT_TRUE(std::ranges::any_of(log, [&](const std::string& line) {
+                return line.find(c.refusal) != line.npos;
+            })) << (log.empty() ? std::string("(nothing logged)") : log.back());
+        else
+            EXPECT_EQ(log, std::vector<std::string>{});
         if (c.writable) {
             EXPECT_EQ(inifile::IniFile(path).ReadString("S", "k", "d"), "2");
             // Never a file that the next start would refuse to read.
