@@ -201,10 +201,9 @@ const char* irregular(HANDLE file, bool forWriting) {
     // Other reparse points (a file kept in the cloud, a deduplicated one)
     // are the file itself.
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
-        IsReparseTagNameSurrogate(tag.ReparseTag))
-        return "a link or a junction";
-    return nullptr;
+    if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag))
+        return "a reparse point of unknown kind";
+    return IsReparseTagNameSurrogate(tag.ReparseTag) ? "a link or a junction" : nullptr;
 }
 
 // Whether the open `file` at `path` is one to read (or write), saying why
